@@ -1,7 +1,7 @@
 // Host file system. Any thread; each call is independent.
 //
-// Paths are HostPaths; engine names are mapped onto them by data/host_path. Writes that replace a file are atomic
-// (temporary file, fsync, rename) so a crash never leaves half a save behind.
+// Paths are HostPaths; engine names are mapped onto them by data/host_path. Writes that replace a file are
+// atomic (temporary file, fsync, rename) so a crash never leaves half a save behind.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,18 @@
 
 namespace qalen::platform {
 
-enum class FsError { None, NotFound, NotADirectory, IsADirectory, Exists, AccessDenied, NoSpace, TooLarge, Io };
+enum class FsError {
+    None,
+    NotFound,
+    NotADirectory,
+    IsADirectory,
+    Exists,
+    NotEmpty,
+    AccessDenied,
+    NoSpace,
+    TooLarge,
+    Io
+};
 
 const char* describe(FsError error);
 
@@ -33,7 +44,7 @@ struct DirEntry {
 
 // An open file for reading parts of it (packs are too large to read whole).
 class ReadableFile {
-public:
+  public:
     virtual ~ReadableFile() = default;
     virtual std::uint64_t size() const = 0;
     // Reads exactly `count` bytes at `offset`; fails (Io) when the file is shorter.
@@ -41,7 +52,7 @@ public:
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     virtual std::optional<FileStat> stat(const HostPath& path) = 0;
