@@ -161,6 +161,19 @@ std::string toUtf8(std::string_view cp932Text) {
     return out;
 }
 
+std::optional<std::string> toUtf8Exact(std::string_view cp932Text) {
+    std::string out;
+    out.reserve(cp932Text.size() * 3 / 2);
+    for (std::size_t pos = 0; pos < cp932Text.size();) {
+        std::size_t start = pos;
+        char32_t cp = decodeChar(cp932Text, pos);
+        // U+30FB is also a real character (0x8145); only the code that decodes to it is genuine.
+        if (cp == kUndecodable && cp932Text.substr(start, pos - start) != "\x81\x45") return std::nullopt;
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
 std::optional<std::string> fromUtf8(std::string_view utf8, std::optional<char> replacement) {
     std::string out;
     out.reserve(utf8.size());

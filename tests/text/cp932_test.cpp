@@ -195,6 +195,11 @@ TEST(Cp932, Utf8RoundTrip) {
     EXPECT_EQ(cp932::fromUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
     EXPECT_EQ(cp932::toUtf8(bytes({0x41, 0x85, 0x40, 0x82})), "A・・");
     EXPECT_EQ(cp932::toUtf8(""), "");
+
+    EXPECT_EQ(cp932::toUtf8Exact(bytes({0x41, 0x81, 0x45, 0x95, 0x5C})), "A・表");
+    EXPECT_EQ(cp932::toUtf8Exact(bytes({0x41, 0x85, 0x40})), std::nullopt);  // unassigned pair
+    EXPECT_EQ(cp932::toUtf8Exact(bytes({0x41, 0x82})), std::nullopt);        // lone lead byte
+    EXPECT_EQ(cp932::toUtf8Exact(bytes({0x81, 0x20})), std::nullopt);        // trail byte out of range
 }
 
 TEST(Cp932, MalformedOrUnmappedUtf8) {
