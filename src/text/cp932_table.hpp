@@ -13,7 +13,9 @@ inline constexpr std::size_t kLeadCount = 60;
 inline constexpr std::size_t kTrailCount = 0xC0;
 inline constexpr std::uint8_t kFirstTrail = 0x40;
 
-inline constexpr std::size_t leadIndex(std::uint8_t lead) { return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u; }
+inline constexpr std::size_t leadIndex(std::uint8_t lead) {
+    return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
+}
 
 // Code point of each single byte; 0 for lead bytes (and for NUL itself).
 extern const std::uint16_t kSingleByte[256];
