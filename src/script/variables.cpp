@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "script/evaluation_errors.hpp"
-#include "script/numeric_shim.hpp"
+#include "script/numeric.hpp"
 
 namespace qalen {
 
