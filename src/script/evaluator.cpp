@@ -454,7 +454,7 @@ Evaluator::Declaration Evaluator::evalDeclaration(const CompiledExpression& expr
     Declaration result;
     run(expr, false, true);
     declaration_ = false;
-    if (status_ != EvalStatus::Ok) return result;
+    if (status_ == EvalStatus::Failed) return result;
     if (top_ > kMaxDimensions) {
         errors_.report(evaluation_error::kUnknownOperation, {std::int64_t{'H'}}, true);
         status_ = EvalStatus::Failed;

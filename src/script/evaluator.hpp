@@ -66,7 +66,7 @@ class Evaluator {
     // Declaration mode (integer arithmetic): the variable named by a plain reference at the top level is not
     // pushed; the values after it become the dimensions. More than 8 values report 900030.
     struct Declaration {
-        bool ok = false;  // false after an error or abort
+        bool ok = false;  // false after a reported error
         std::uint32_t number = 0;
         std::uint8_t dimCount = 0;
         Dimensions dims{};

@@ -67,19 +67,26 @@ bool Variables::setAllText(std::uint32_t number, std::string_view value) {
 }
 
 VariableRecord* Variables::indirectTarget(std::uint32_t number, std::int64_t reference,
-                                          DecodedReference& decoded) {
+                                          DecodedReference& decoded, bool forWriting) {
     decoded = decodeReference(reference);
     if (decoded.number >= records_.size()) {
         errors_.report(evaluation_error::kVariableNotCreated, {}, true);
         return nullptr;
     }
     VariableRecord& target = records_[static_cast<std::size_t>(decoded.number)];
-    if (number == kIndirectKind) return &target;
-    // Through a reference only the game's own variables are reached, and only of the indirect variable's
-    // kind.
-    bool isText = target.kind == ValueKind::Text;
-    bool fits = decoded.number >= kFirstUserVariable &&
-                (target.kind == ValueKind::Undefined || (number == kIndirectText ? isText : !isText));
+    if (number == kIndirectKind && !forWriting) return &target;
+    ValueKind kind = target.kind;
+    bool fits = false;
+    if (decoded.number >= kFirstUserVariable) {
+        if (forWriting) {
+            fits = (number == kIndirectInteger && kind == ValueKind::Integer) ||
+                   (number == kIndirectDouble && kind == ValueKind::Double) ||
+                   (number == kIndirectText && kind == ValueKind::Text);
+        } else {
+            bool isText = kind == ValueKind::Text;
+            fits = kind == ValueKind::Undefined || (number == kIndirectText ? isText : !isText);
+        }
+    }
     if (!fits) {
         errors_.report(evaluation_error::kIndirectWrongKind, {}, true);
         return nullptr;
@@ -98,7 +105,7 @@ bool Variables::storeSystem(std::uint32_t number, std::int64_t element, const Va
             errors_.report(evaluation_error::kReadOnlySystemVariable, {}, true);
             ok = false;
         } else {
-            ok = indirectTarget(number, element, ref) &&
+            ok = indirectTarget(number, element, ref, true) &&
                  store(static_cast<std::uint32_t>(ref.number), ref.element);
         }
         return true;
@@ -206,7 +213,7 @@ bool Variables::clearElement(std::uint32_t number, std::int64_t element) {
             return false;
         }
         DecodedReference ref;
-        if (!indirectTarget(number, element, ref)) return false;
+        if (!indirectTarget(number, element, ref, true)) return false;
         return clearElement(static_cast<std::uint32_t>(ref.number), ref.element);
     }
     switch (record->kind) {

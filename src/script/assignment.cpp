@@ -1,0 +1,179 @@
+#include "script/assignment.hpp"
+
+#include "script/evaluation_errors.hpp"
+#include "script/numeric.hpp"
+#include "script/operator_apply.hpp"
+
+namespace qalen {
+
+int Assignments::error(int code) {
+    vars_.errors().report(code, {}, true);
+    return -1;
+}
+
+bool Assignments::integerValue(const ExpressionArgument& value, std::int64_t& out) {
+    out = eval_.evalNumeric(value.selector, *value.expression);
+    return eval_.status() != EvalStatus::Failed;
+}
+
+bool Assignments::doubleValue(const ExpressionArgument& value, double& out) {
+    out = eval_.evalNumericAsDouble(value.selector, *value.expression);
+    return eval_.status() != EvalStatus::Failed;
+}
+
+bool Assignments::textValue(const ExpressionArgument& value) {
+    text_.clear();
+    eval_.evalTextBySelector(value.selector, text_, *value.expression);
+    return eval_.status() != EvalStatus::Failed;
+}
+
+int Assignments::declare(ValueKind kind, const CompiledExpression& shape, const ExpressionArgument& value) {
+    Evaluator::Declaration d = eval_.evalDeclaration(shape);
+    if (!d.ok) return -1;
+    bool ok = false;
+    switch (kind) {
+        case ValueKind::Integer: {
+            std::int64_t v = 0;
+            if (!integerValue(value, v)) return -1;
+            ok = vars_.defineInteger(d.number, d.dimCount, d.dims, v);
+            break;
+        }
+        case ValueKind::Double: {
+            double v = 0.0;
+            if (!doubleValue(value, v)) return -1;
+            ok = vars_.defineDouble(d.number, d.dimCount, d.dims, v);
+            break;
+        }
+        case ValueKind::Text:
+            text_.clear();
+            eval_.evalText(text_, *value.expression);
+            if (eval_.status() == EvalStatus::Failed) return -1;
+            ok = vars_.defineText(d.number, d.dimCount, d.dims, text_);
+            break;
+        case ValueKind::Undefined:
+            return error(evaluation_error::kWrongKind);
+    }
+    return ok ? 0 : -1;
+}
+
+int Assignments::assign(const ExpressionArgument& target, std::uint8_t operatorByte,
+                        const ExpressionArgument& value) {
+    eval_.evalNumeric(target.selector, *target.expression);
+    if (eval_.status() == EvalStatus::Failed) return -1;
+    const VariableRef ref = eval_.report();
+    VariableRecord* record = vars_.find(ref.number);
+    if (!record) return error(evaluation_error::kVariableNotCreated);
+    std::optional<AssignOperator> op = assignOperatorFromByte(operatorByte);
+    if (ref.number < kFirstUserVariable) {
+        if (isIndirectSystemVariable(ref.number)) return assignIndirect(ref, op, value);
+        return assignSystem(*record, ref, op, value);
+    }
+    return assignUser(*record, ref, op, value);
+}
+
+int Assignments::assignUser(VariableRecord& record, const VariableRef& ref, std::optional<AssignOperator> op,
+                            const ExpressionArgument& value) {
+    if (ref.whole) {
+        switch (record.kind) {
+            case ValueKind::Integer: {
+                std::int64_t v = 0;
+                if (!integerValue(value, v)) return -1;
+                return vars_.setAllInteger(ref.number, v) ? 0 : -1;
+            }
+            case ValueKind::Double: {
+                double v = 0.0;
+                if (!doubleValue(value, v)) return -1;
+                return vars_.setAllDouble(ref.number, v) ? 0 : -1;
+            }
+            case ValueKind::Text:
+                if (!textValue(value)) return -1;
+                return vars_.setAllText(ref.number, text_) ? 0 : -1;
+            case ValueKind::Undefined:
+                return error(evaluation_error::kWrongKind);
+        }
+    }
+    if (!op) return error(evaluation_error::kWrongKind);
+    bool valid = record.validElement(ref.element);
+    auto e = static_cast<std::size_t>(ref.element);
+    switch (record.kind) {
+        case ValueKind::Integer: {
+            std::int64_t v = 0;
+            if (!integerValue(value, v)) return -1;
+            if (!valid) return 0;
+            if (auto r = applyOperator(*op, record.integers[e], v)) record.integers[e] = *r;
+            return 0;
+        }
+        case ValueKind::Double: {
+            double v = 0.0;
+            if (!doubleValue(value, v)) return -1;
+            if (!valid) return 0;
+            if (auto r = applyOperator(*op, record.doubles[e], v)) record.doubles[e] = *r;
+            return 0;
+        }
+        case ValueKind::Text: {
+            if (!textValue(value)) return -1;
+            std::string_view current = valid ? std::string_view(record.texts[e]) : std::string_view();
+            TextOperatorResult r = applyTextOperator(*op, current, text_, result_);
+            if (r == TextOperatorResult::Unsupported) return error(evaluation_error::kWrongKind);
+            if (r == TextOperatorResult::Changed && valid) record.texts[e].assign(untilNul(result_));
+            return 0;
+        }
+        case ValueKind::Undefined:
+            break;
+    }
+    return error(evaluation_error::kWrongKind);
+}
+
+int Assignments::assignSystem(const VariableRecord& record, const VariableRef& ref,
+                              std::optional<AssignOperator> op, const ExpressionArgument& value) {
+    const SystemVariables& system = vars_.system();
+    const std::uint32_t n = ref.number;
+    const std::int64_t e = ref.element;
+    switch (record.kind) {
+        case ValueKind::Integer: {
+            const SystemVariables::IntegerWriter* w = op ? system.integerWriter(n, *op) : nullptr;
+            if (!w) return error(evaluation_error::kReadOnlySystemVariable);
+            std::int64_t v = 0;
+            if (!integerValue(value, v)) return -1;
+            if (auto r = applyOperator(*op, system.readInteger(n, e), v)) (*w)(e, *r);
+            return 0;
+        }
+        case ValueKind::Double: {
+            // A double system variable that is not writable ignores the assignment.
+            const SystemVariables::DoubleWriter* w = op ? system.doubleWriter(n, *op) : nullptr;
+            if (!w) return 0;
+            double v = 0.0;
+            if (!doubleValue(value, v)) return -1;
+            if (auto r = applyOperator(*op, system.readDouble(n, e), v)) (*w)(e, *r);
+            return 0;
+        }
+        case ValueKind::Text: {
+            if (!system.textWriter(n, AssignOperator::Set))
+                return error(evaluation_error::kReadOnlySystemVariable);
+            const SystemVariables::TextWriter* w = op ? system.textWriter(n, *op) : nullptr;
+            if (!w) return error(evaluation_error::kWrongKind);
+            if (!textValue(value)) return -1;
+            std::string current(vars_.readText(n, e));
+            if (applyTextOperator(*op, current, text_, result_) == TextOperatorResult::Changed)
+                (*w)(e, result_);
+            return 0;
+        }
+        case ValueKind::Undefined:
+            break;
+    }
+    return error(evaluation_error::kReadOnlySystemVariable);
+}
+
+int Assignments::assignIndirect(const VariableRef& ref, std::optional<AssignOperator> op,
+                                const ExpressionArgument& value) {
+    if (ref.number == kIndirectKind) return error(evaluation_error::kReadOnlySystemVariable);
+    DecodedReference decoded;
+    VariableRecord* target = vars_.indirectTarget(ref.number, ref.element, decoded, true);
+    if (!target) return -1;
+    VariableRef element{static_cast<std::uint32_t>(decoded.number), decoded.element, 0, false};
+    // 51 always stores its value as it is.
+    if (ref.number == kIndirectDouble) op = AssignOperator::Set;
+    return assignUser(*target, element, op, value);
+}
+
+}  // namespace qalen
