@@ -24,6 +24,13 @@ class ErrorReporter {
     void report(int code, std::initializer_list<ErrorArg> args, bool stop) {
         report(code, std::vector<ErrorArg>(args), stop);
     }
+    // The same without the location header (report() adds it while a script is running).
+    virtual void reportWithoutLocation(int code, const std::vector<ErrorArg>& args, bool stop) {
+        report(code, args, stop);
+    }
+    void reportWithoutLocation(int code, std::initializer_list<ErrorArg> args, bool stop) {
+        reportWithoutLocation(code, std::vector<ErrorArg>(args), stop);
+    }
 };
 
 }  // namespace qalen

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "script/numeric.hpp"
 #include "text/cp932.hpp"
 
 namespace qalen {
@@ -52,17 +53,10 @@ class ArgCursor {
     std::size_t index_ = 0;
 };
 
-std::int64_t truncateToInt64(double v) {
-    // 2^63 is exactly representable; anything at or beyond it (or NaN) has no int64 value.
-    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0))
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
-}
-
 std::int64_t asInteger(const FormatArg* arg) {
     if (!arg) return 0;
     if (auto* i = std::get_if<std::int64_t>(arg)) return *i;
-    if (auto* d = std::get_if<double>(arg)) return truncateToInt64(*d);
+    if (auto* d = std::get_if<double>(arg)) return numeric::truncateToInt64(*d);
     return 0;
 }
 
