@@ -1,8 +1,8 @@
 // Where numbered errors and direct messages end up. Thread-safe.
 //
-// With a display the engine shows them in its own dialog (the platform's fallback box before any window exists);
-// headless runs record each one, exactly as composed, for the run report and the tests, and print it to stderr.
-// Texts and captions are engine text (CP932); the sink converts them at its boundary.
+// With a display the engine shows them in its own dialog (the platform's fallback box before any window
+// exists); headless runs record each one, exactly as composed, for the run report and the tests, and print it
+// to stderr. Texts and captions are engine text (CP932); the sink converts them at its boundary.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@ struct ReportedError {
     bool stop = false;
     std::string file;  // source file name of the current script, empty when no script was current (CP932)
     int line = 0;
+    // The error dialog is shown once per process: for the first report only. Later reports are recorded
+    // alone.
+    bool showDialog = false;
+    std::string dialogTitle;  // CP932
 };
 
 struct ShownMessage {
@@ -24,7 +28,7 @@ struct ShownMessage {
 };
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     virtual void numberedError(const ReportedError& error) = 0;
     virtual void message(const ShownMessage& message) = 0;
