@@ -35,7 +35,7 @@ class BoundedOutput {
     std::size_t cap_;
 };
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     std::size_t width = 0;
     std::optional<std::size_t> precision;
@@ -90,15 +90,15 @@ std::size_t saturatingDigits(std::string_view format, std::size_t& pos) {
 }
 
 // Writes sign/prefix, then body, padded to the width: spaces outside, or zeros between prefix and body.
-void emitPadded(BoundedOutput& out, const Spec& spec, std::string_view prefix, std::string_view body,
-                bool zeroPadAllowed) {
+void emitPadded(BoundedOutput& out, const Directive& directive, std::string_view prefix,
+                std::string_view body, bool zeroPadAllowed) {
     std::size_t length = prefix.size() + body.size();
-    std::size_t pad = spec.width > length ? spec.width - length : 0;
-    if (spec.left) {
+    std::size_t pad = directive.width > length ? directive.width - length : 0;
+    if (directive.left) {
         out.put(prefix);
         out.put(body);
         out.fill(' ', pad);
-    } else if (spec.zero && zeroPadAllowed) {
+    } else if (directive.zero && zeroPadAllowed) {
         out.put(prefix);
         out.fill('0', pad);
         out.put(body);
@@ -114,30 +114,31 @@ void toUpperAscii(std::string& s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
-std::string signOf(bool negative, const Spec& spec) {
+std::string signOf(bool negative, const Directive& directive) {
     if (negative) return "-";
-    if (spec.plus) return "+";
-    if (spec.space) return " ";
+    if (directive.plus) return "+";
+    if (directive.space) return " ";
     return {};
 }
 
-void formatInteger(BoundedOutput& out, const Spec& spec, const FormatArg* arg, std::size_t maxBytes) {
+void formatInteger(BoundedOutput& out, const Directive& directive, const FormatArg* arg,
+                   std::size_t maxBytes) {
     std::int64_t value = asInteger(arg);
-    bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
+    bool isSigned = directive.conversion == 'd' || directive.conversion == 'i';
     std::uint64_t bits = static_cast<std::uint64_t>(value);
     bool negative = false;
     if (isSigned) {
-        if (spec.bits == 8) value = static_cast<std::int8_t>(value);
-        if (spec.bits == 16) value = static_cast<std::int16_t>(value);
+        if (directive.bits == 8) value = static_cast<std::int8_t>(value);
+        if (directive.bits == 16) value = static_cast<std::int16_t>(value);
         negative = value < 0;
         bits = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     } else {
-        if (spec.bits == 8) bits &= 0xFF;
-        if (spec.bits == 16) bits &= 0xFFFF;
+        if (directive.bits == 8) bits &= 0xFF;
+        if (directive.bits == 16) bits &= 0xFFFF;
     }
 
     int base = 10;
-    char conv = spec.conversion;
+    char conv = directive.conversion;
     if (conv == 'o') base = 8;
     if (conv == 'x' || conv == 'X' || conv == 'p') base = 16;
     char digits[32];
@@ -145,15 +146,15 @@ void formatInteger(BoundedOutput& out, const Spec& spec, const FormatArg* arg, s
     std::string body(digits, end);
     if (conv == 'X' || conv == 'p') toUpperAscii(body);
 
-    std::size_t precision = spec.precision.value_or(1);
+    std::size_t precision = directive.precision.value_or(1);
     if (bits == 0 && precision == 0) body.clear();
     precision = std::min(precision, maxBytes + 1);  // more zeros could not be shown
     if (body.size() < precision) body.insert(0, precision - body.size(), '0');
-    if (conv == 'o' && spec.alternate && (body.empty() || body.front() != '0')) body.insert(0, 1, '0');
+    if (conv == 'o' && directive.alternate && (body.empty() || body.front() != '0')) body.insert(0, 1, '0');
 
-    std::string prefix = isSigned ? signOf(negative, spec) : std::string();
-    if ((conv == 'x' || conv == 'X') && spec.alternate && bits != 0) prefix = conv == 'x' ? "0x" : "0X";
-    emitPadded(out, spec, prefix, body, !spec.precision.has_value());
+    std::string prefix = isSigned ? signOf(negative, directive) : std::string();
+    if ((conv == 'x' || conv == 'X') && directive.alternate && bits != 0) prefix = conv == 'x' ? "0x" : "0X";
+    emitPadded(out, directive, prefix, body, !directive.precision.has_value());
 }
 
 std::string toCharsText(double magnitude, std::chars_format format, std::optional<int> precision) {
@@ -177,27 +178,27 @@ void ensurePoint(std::string& body, char exponentMark) {
 }
 
 // Digits of a non-negative finite double for f, e, g and a.
-std::string floatBody(double magnitude, const Spec& spec, std::size_t maxBytes) {
-    char conv = spec.conversion >= 'A' && spec.conversion <= 'Z'
-                    ? static_cast<char>(spec.conversion - 'A' + 'a')
-                    : spec.conversion;
-    std::size_t asked = std::min(spec.precision.value_or(6), maxBytes + 1);
+std::string floatBody(double magnitude, const Directive& directive, std::size_t maxBytes) {
+    char conv = directive.conversion >= 'A' && directive.conversion <= 'Z'
+                    ? static_cast<char>(directive.conversion - 'A' + 'a')
+                    : directive.conversion;
+    std::size_t asked = std::min(directive.precision.value_or(6), maxBytes + 1);
     int precision = static_cast<int>(std::min<std::size_t>(asked, kMaxDoubleDigits));
     std::size_t extraZeros = asked - static_cast<std::size_t>(precision);
     std::string body;
     if (conv == 'f') {
         body = toCharsText(magnitude, std::chars_format::fixed, precision);
         appendZeros(body, extraZeros, 0);
-        if (spec.alternate) ensurePoint(body, 0);
+        if (directive.alternate) ensurePoint(body, 0);
     } else if (conv == 'e') {
         body = toCharsText(magnitude, std::chars_format::scientific, precision);
         appendZeros(body, extraZeros, 'e');
-        if (spec.alternate) ensurePoint(body, 'e');
+        if (directive.alternate) ensurePoint(body, 'e');
     } else if (conv == 'a') {
-        body = spec.precision ? toCharsText(magnitude, std::chars_format::hex, precision)
-                              : toCharsText(magnitude, std::chars_format::hex, std::nullopt);
-        if (spec.alternate) ensurePoint(body, 'p');
-    } else if (!spec.alternate) {
+        body = directive.precision ? toCharsText(magnitude, std::chars_format::hex, precision)
+                                   : toCharsText(magnitude, std::chars_format::hex, std::nullopt);
+        if (directive.alternate) ensurePoint(body, 'p');
+    } else if (!directive.alternate) {
         body = toCharsText(magnitude, std::chars_format::general, std::max(precision, 1));
     } else {
         // %#g keeps trailing zeros: choose the style as %g does, then write all the digits.
@@ -219,34 +220,34 @@ std::string floatBody(double magnitude, const Spec& spec, std::size_t maxBytes) 
     return body;
 }
 
-void formatFloat(BoundedOutput& out, const Spec& spec, const FormatArg* arg, std::size_t maxBytes) {
+void formatFloat(BoundedOutput& out, const Directive& directive, const FormatArg* arg, std::size_t maxBytes) {
     double value = asDouble(arg);
     bool negative = std::signbit(value);
     double magnitude = std::fabs(value);
-    bool upper = spec.conversion >= 'A' && spec.conversion <= 'Z';
-    std::string prefix = signOf(negative, spec);
+    bool upper = directive.conversion >= 'A' && directive.conversion <= 'Z';
+    std::string prefix = signOf(negative, directive);
     std::string body;
     bool finite = std::isfinite(magnitude);
     if (!finite) {
         body = std::isnan(magnitude) ? "nan" : "inf";
     } else {
-        body = floatBody(magnitude, spec, maxBytes);
-        if (spec.conversion == 'a' || spec.conversion == 'A') prefix += "0x";
+        body = floatBody(magnitude, directive, maxBytes);
+        if (directive.conversion == 'a' || directive.conversion == 'A') prefix += "0x";
     }
     if (upper) {
         toUpperAscii(body);
         toUpperAscii(prefix);
     }
-    emitPadded(out, spec, prefix, body, finite);
+    emitPadded(out, directive, prefix, body, finite);
 }
 
-void formatString(BoundedOutput& out, const Spec& spec, const FormatArg* arg) {
+void formatString(BoundedOutput& out, const Directive& directive, const FormatArg* arg) {
     std::string text = asText(arg);
-    if (spec.precision) text.resize(cp932FitLength(text, *spec.precision));
-    emitPadded(out, spec, {}, text, true);
+    if (directive.precision) text.resize(cp932FitLength(text, *directive.precision));
+    emitPadded(out, directive, {}, text, true);
 }
 
-void formatChar(BoundedOutput& out, const Spec& spec, const FormatArg* arg) {
+void formatChar(BoundedOutput& out, const Directive& directive, const FormatArg* arg) {
     char c = 0;
     if (arg && std::holds_alternative<std::string>(*arg)) {
         const std::string& s = std::get<std::string>(*arg);
@@ -255,37 +256,37 @@ void formatChar(BoundedOutput& out, const Spec& spec, const FormatArg* arg) {
         c = static_cast<char>(asInteger(arg));
     }
     // A NUL would end the engine's text early; it is written as nothing.
-    emitPadded(out, spec, {}, c ? std::string_view(&c, 1) : std::string_view(), true);
+    emitPadded(out, directive, {}, c ? std::string_view(&c, 1) : std::string_view(), true);
 }
 
 // Reads the flags, width, precision and length of the conversion after the '%' at `pos`; `pos` ends on the
 // conversion character (or at the end of the format).
-Spec parseSpec(std::string_view format, std::size_t& pos, ArgCursor& args) {
-    Spec spec;
+Directive parseDirective(std::string_view format, std::size_t& pos, ArgCursor& args) {
+    Directive directive;
     for (; pos < format.size(); ++pos) {
         char c = format[pos];
         if (c == '-')
-            spec.left = true;
+            directive.left = true;
         else if (c == '+')
-            spec.plus = true;
+            directive.plus = true;
         else if (c == ' ')
-            spec.space = true;
+            directive.space = true;
         else if (c == '#')
-            spec.alternate = true;
+            directive.alternate = true;
         else if (c == '0')
-            spec.zero = true;
+            directive.zero = true;
         else
             break;
     }
     if (pos < format.size() && format[pos] == '*') {
         ++pos;
         std::int64_t width = asInteger(args.next());
-        if (width < 0) spec.left = true;
+        if (width < 0) directive.left = true;
         std::uint64_t magnitude =
             width < 0 ? 0 - static_cast<std::uint64_t>(width) : static_cast<std::uint64_t>(width);
-        spec.width = static_cast<std::size_t>(std::min<std::uint64_t>(magnitude, kMaxField));
+        directive.width = static_cast<std::size_t>(std::min<std::uint64_t>(magnitude, kMaxField));
     } else {
-        spec.width = saturatingDigits(format, pos);
+        directive.width = saturatingDigits(format, pos);
     }
     if (pos < format.size() && format[pos] == '.') {
         ++pos;
@@ -293,17 +294,17 @@ Spec parseSpec(std::string_view format, std::size_t& pos, ArgCursor& args) {
             ++pos;
             std::int64_t precision = asInteger(args.next());
             if (precision >= 0)
-                spec.precision = static_cast<std::size_t>(std::min<std::int64_t>(precision, kMaxField));
+                directive.precision = static_cast<std::size_t>(std::min<std::int64_t>(precision, kMaxField));
         } else {
-            spec.precision = saturatingDigits(format, pos);
+            directive.precision = saturatingDigits(format, pos);
         }
     }
     auto startsWith = [&](std::string_view s) { return format.substr(pos, s.size()) == s; };
     if (startsWith("hh")) {
-        spec.bits = 8;
+        directive.bits = 8;
         pos += 2;
     } else if (startsWith("h")) {
-        spec.bits = 16;
+        directive.bits = 16;
         pos += 1;
     } else if (startsWith("I64") || startsWith("I32")) {
         pos += 3;
@@ -313,8 +314,8 @@ Spec parseSpec(std::string_view format, std::size_t& pos, ArgCursor& args) {
                std::string_view("lLIjztwq").find(format[pos]) != std::string_view::npos) {
         pos += 1;
     }
-    if (pos < format.size()) spec.conversion = format[pos];
-    return spec;
+    if (pos < format.size()) directive.conversion = format[pos];
+    return directive;
 }
 
 }  // namespace
@@ -340,13 +341,13 @@ std::string formatText(std::string_view format, std::span<const FormatArg> args,
             continue;
         }
         std::size_t start = pos++;
-        Spec spec = parseSpec(format, pos, cursor);
+        Directive directive = parseDirective(format, pos, cursor);
         if (pos >= format.size()) {  // unfinished: copied as it stands
             out.put(format.substr(start));
             break;
         }
         pos += cp932::charLength(format, pos);
-        switch (spec.conversion) {
+        switch (directive.conversion) {
             case '%':
                 out.put('%');
                 break;
@@ -356,11 +357,11 @@ std::string formatText(std::string_view format, std::span<const FormatArg> args,
             case 'o':
             case 'x':
             case 'X':
-                formatInteger(out, spec, cursor.next(), maxBytes);
+                formatInteger(out, directive, cursor.next(), maxBytes);
                 break;
             case 'p':
-                spec.precision = 8;
-                formatInteger(out, spec, cursor.next(), maxBytes);
+                directive.precision = 8;
+                formatInteger(out, directive, cursor.next(), maxBytes);
                 break;
             case 'e':
             case 'E':
@@ -370,16 +371,16 @@ std::string formatText(std::string_view format, std::span<const FormatArg> args,
             case 'G':
             case 'a':
             case 'A':
-                formatFloat(out, spec, cursor.next(), maxBytes);
+                formatFloat(out, directive, cursor.next(), maxBytes);
                 break;
             case 's':
             case 'S':
             case 'Z':
-                formatString(out, spec, cursor.next());
+                formatString(out, directive, cursor.next());
                 break;
             case 'c':
             case 'C':
-                formatChar(out, spec, cursor.next());
+                formatChar(out, directive, cursor.next());
                 break;
             case 'n':
                 break;

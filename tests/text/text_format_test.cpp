@@ -18,15 +18,15 @@ std::string format(std::string_view text, std::vector<FormatArg> args = {}, std:
 }
 
 // Inserts "ll" before the conversion character so the C library reads a 64-bit argument.
-std::string withLongLong(const std::string& spec) {
-    return spec.substr(0, spec.size() - 1) + "ll" + spec.back();
+std::string withLongLong(const std::string& directive) {
+    return directive.substr(0, directive.size() - 1) + "ll" + directive.back();
 }
 
 // Where our rules and C's agree (one conversion, an argument of the right kind), the C library is the oracle.
 TEST(FormatText, IntegerConversionsMatchC) {
-    const char* specs[] = {"%d",      "%5d",   "%-5d", "%05d", "%+d",   "% d",   "%.3d",   "%8.3d",
-                           "%-+8.3d", "%.0d",  "%x",   "%#x",  "%#X",   "%08x",  "%#010x", "%o",
-                           "%#o",     "%#.0o", "%u",   "%i",   "%+05i", "% 05d", "%X",     "%-#12o"};
+    const char* directives[] = {"%d",      "%5d",   "%-5d", "%05d", "%+d",   "% d",   "%.3d",   "%8.3d",
+                                "%-+8.3d", "%.0d",  "%x",   "%#x",  "%#X",   "%08x",  "%#010x", "%o",
+                                "%#o",     "%#.0o", "%u",   "%i",   "%+05i", "% 05d", "%X",     "%-#12o"};
     const std::int64_t values[] = {0,
                                    1,
                                    -1,
@@ -35,20 +35,21 @@ TEST(FormatText, IntegerConversionsMatchC) {
                                    123456789,
                                    std::numeric_limits<std::int64_t>::min(),
                                    std::numeric_limits<std::int64_t>::max()};
-    for (const char* spec : specs) {
+    for (const char* directive : directives) {
         for (std::int64_t v : values) {
             char expected[128];
-            std::snprintf(expected, sizeof expected, withLongLong(spec).c_str(), static_cast<long long>(v));
-            EXPECT_EQ(format(spec, {v}), expected) << spec << " " << v;
+            std::snprintf(expected, sizeof expected, withLongLong(directive).c_str(),
+                          static_cast<long long>(v));
+            EXPECT_EQ(format(directive, {v}), expected) << directive << " " << v;
         }
     }
 }
 
 TEST(FormatText, FloatingConversionsMatchC) {
-    const char* specs[] = {"%f",      "%.0f", "%#.0f", "%10.3f", "%-10.3f", "%+f",   "% f",
-                           "%010.2f", "%e",   "%.2e",  "%E",     "%#.0e",   "%g",    "%G",
-                           "%.3g",    "%#g",  "%#.3g", "%10g",   "%-12G",   "%.0g",  "%a",
-                           "%A",      "%.2a", "%.40f", "%.20e",  "%015e",   "%+.1a", "%#.0a"};
+    const char* directives[] = {"%f",      "%.0f", "%#.0f", "%10.3f", "%-10.3f", "%+f",   "% f",
+                                "%010.2f", "%e",   "%.2e",  "%E",     "%#.0e",   "%g",    "%G",
+                                "%.3g",    "%#g",  "%#.3g", "%10g",   "%-12G",   "%.0g",  "%a",
+                                "%A",      "%.2a", "%.40f", "%.20e",  "%015e",   "%+.1a", "%#.0a"};
     const double values[] = {0.0,
                              -0.0,
                              1.5,
@@ -64,11 +65,11 @@ TEST(FormatText, FloatingConversionsMatchC) {
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()};
-    for (const char* spec : specs) {
+    for (const char* directive : directives) {
         for (double v : values) {
             char expected[512];
-            std::snprintf(expected, sizeof expected, spec, v);
-            EXPECT_EQ(format(spec, {v}), expected) << spec << " " << v;
+            std::snprintf(expected, sizeof expected, directive, v);
+            EXPECT_EQ(format(directive, {v}), expected) << directive << " " << v;
         }
     }
 }
