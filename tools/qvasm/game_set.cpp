@@ -1,0 +1,446 @@
+#include "qvasm/game_set.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qalen::qvasm {
+namespace {
+
+std::uint32_t fourcc(const char* text) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4 && text[i]; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[i])) << (8 * i);
+    return v;
+}
+
+bool readHeader(ByteReader& r, FileHeader& header, std::vector<std::string>& problems, const char* what) {
+    if (r.u32(header.tag) && r.u32(header.version)) return true;
+    problems.push_back(std::string(what) + ": header cut short");
+    return false;
+}
+
+}  // namespace
+
+std::string scriptFileName(std::uint32_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "qvbin\\qvt%05u.qbn", number);
+    return name;
+}
+
+FileHeader defaultHeader(const std::string& fileKey) {
+    const char* tag = fileKey == "qve"        ? "QVE "
+                      : fileKey == "qvc"      ? "QVC "
+                      : fileKey == "qvt"      ? "QVT "
+                      : fileKey == "qvt_list" ? "QVTL"
+                      : fileKey == "qvv"      ? "QVV "
+                      : fileKey == "qvl"      ? "QVL "
+                      : fileKey == "qvcfg"    ? "QVCF"
+                                              : "QVTS";
+    return {fourcc(tag), kSlotCountVersion};
+}
+
+bool operator==(const VariableDef& a, const VariableDef& b) {
+    return a.scope == b.scope && a.varClass == b.varClass && a.owner == b.owner && a.number == b.number &&
+           a.kind == b.kind && a.dims == b.dims && a.intInit == b.intInit &&
+           std::memcmp(&a.doubleInit, &b.doubleInit, sizeof(double)) == 0 && a.textInit == b.textInit;
+}
+
+std::array<std::uint32_t, 256> canonicalBuckets(const std::vector<LabelRecord>& labels) {
+    std::array<std::uint32_t, 256> buckets;
+    buckets.fill(static_cast<std::uint32_t>(labels.size()));
+    for (std::size_t i = labels.size(); i-- > 0;)
+        buckets[labels[i].hash >> 24] = static_cast<std::uint32_t>(i);
+    buckets[0] = 0;
+    return buckets;
+}
+
+void sortLabels(LabelFile& file) {
+    std::stable_sort(file.labels.begin(), file.labels.end(), [](const LabelRecord& a, const LabelRecord& b) {
+        return (a.hash >> 24) < (b.hash >> 24);
+    });
+    file.buckets = canonicalBuckets(file.labels);
+}
+
+void scrambleSection(std::uint8_t* data, std::size_t size, const std::array<std::uint8_t, 4>& key) {
+    for (std::size_t k = 0; k < size; ++k) data[k] ^= key[k % 4];
+}
+
+// ---- encoding ----
+
+Bytes encodeConfig(const ConfigFile& f) {
+    ByteWriter w;
+    w.u32(f.header.tag).u32(f.header.version).u64(f.reserved8);
+    w.i32(f.width).i32(f.height).u32(f.showAtFirstFrame);
+    w.bytes(f.imageOrder.data(), f.imageOrder.size()).bytes(f.soundOrder.data(), f.soundOrder.size());
+    w.u32(f.frameThread).u32(f.development).u32(f.sound).u32(f.resizable).u32(f.framed).u32(f.reserved60);
+    w.u32(f.folderFirstDevelopment).u32(f.folderFirstRelease).u32(f.reserved72);
+    w.u16(f.titleLength.value_or(static_cast<std::uint16_t>(f.title.size()))).text(f.title);
+    return w.take();
+}
+
+Bytes encodeErrorTexts(const ErrorTextFile& f) {
+    ByteWriter w;
+    w.u32(f.header.tag)
+        .u32(f.header.version)
+        .u32(f.count.value_or(static_cast<std::uint32_t>(f.texts.size())));
+    w.u32(f.reserved12);
+    for (const auto& [code, text] : f.texts) w.u32(code).cstring(text);
+    return w.take();
+}
+
+Bytes encodeSlotCount(const SlotCountFile& f) {
+    ByteWriter w;
+    w.u32(f.header.tag).u32(f.header.version).u32(f.highestVariable).u32(f.exposedCount);
+    return w.take();
+}
+
+Bytes encodeScriptList(const ScriptListFile& f) {
+    ByteWriter w;
+    w.u32(f.header.tag)
+        .u32(f.header.version)
+        .u32(f.count.value_or(static_cast<std::uint32_t>(f.entries.size())));
+    for (const ScriptListEntry& e : f.entries) {
+        w.u32(e.number).u32(static_cast<std::uint32_t>(e.name.size())).text(e.name);
+        for (std::uint32_t v : e.values) w.u32(v);
+    }
+    return w.take();
+}
+
+Bytes encodeVariables(const VariableFile& f) {
+    ByteWriter w;
+    w.u32(f.header.tag)
+        .u32(f.header.version)
+        .u16(f.count.value_or(static_cast<std::uint16_t>(f.defs.size())));
+    for (const VariableDef& d : f.defs) {
+        w.u8(d.scope)
+            .u8(d.varClass)
+            .u16(d.owner)
+            .u16(d.number)
+            .u8(d.kind)
+            .u8(static_cast<std::uint8_t>(d.dims.size()));
+        for (std::uint32_t dim : d.dims) w.u32(dim);
+        if (d.kind == 1) w.i64(d.intInit);
+        if (d.kind == 2) w.f64(d.doubleInit);
+        if (d.kind == 3) w.u16(static_cast<std::uint16_t>(d.textInit.size())).bytes(d.textInit);
+    }
+    return w.take();
+}
+
+Bytes encodeLabels(const LabelFile& f) {
+    ByteWriter w;
+    w.u32(f.header.tag)
+        .u32(f.header.version)
+        .u32(f.count.value_or(static_cast<std::uint32_t>(f.labels.size())));
+    for (std::uint32_t b : f.buckets) w.u32(b);
+    for (const LabelRecord& l : f.labels) {
+        w.u8(static_cast<std::uint8_t>(l.name.size())).text(l.name);
+        w.u32(l.hash).u32(l.instruction).u16(l.script).u8(l.ifDepth).u8(l.loopDepth);
+    }
+    return w.take();
+}
+
+Bytes encodeScript(const ScriptFile& f, const std::array<std::uint8_t, 4>& key) {
+    ByteWriter instructions, args, lines;
+    std::uint32_t argTotal = 0;
+    for (const Instruction& in : f.instructions) {
+        instructions.u8(in.command).u8(in.argCount).u16(in.signature);
+        for (const ArgRecord& a : in.args) {
+            args.u8(a.id).u8(a.reserved).u8(a.selector).u8(a.extra).u32(a.length).u32(a.offset);
+            ++argTotal;
+        }
+    }
+    for (std::uint32_t line : f.lines) lines.u32(line);
+    Bytes sections[4] = {instructions.take(), args.take(), f.expressionData, lines.take()};
+    for (Bytes& s : sections) scrambleSection(s.data(), s.size(), key);
+
+    const ScriptHeaderOverrides& o = f.overrides;
+    ByteWriter w;
+    w.u32(f.header.tag).u32(f.header.version);
+    w.u32(o.instructionCount.value_or(static_cast<std::uint32_t>(f.instructions.size())));
+    w.u32(o.instructionSize.value_or(static_cast<std::uint32_t>(sections[0].size())));
+    w.u32(o.argumentSize.value_or(12 * argTotal));
+    w.u32(o.expressionSize.value_or(static_cast<std::uint32_t>(sections[2].size())));
+    w.u32(o.lineSize.value_or(static_cast<std::uint32_t>(sections[3].size())));
+    w.u32(f.reserved28);
+    for (const Bytes& s : sections) w.bytes(s);
+    return w.take();
+}
+
+FileMap encodeGameSet(const GameSet& set, const std::array<std::uint8_t, 4>& key) {
+    FileMap files;
+    files[kConfigFile] = encodeConfig(set.config);
+    files[kErrorTextsFile] = encodeErrorTexts(set.errors);
+    files[kCatalogueFile] =
+        encodeCatalogue(set.catalogue.catalogue, set.catalogue.header.tag, set.catalogue.header.version);
+    files[kSlotCountFile] = encodeSlotCount(set.slots);
+    files[kScriptListFile] = encodeScriptList(set.scriptList);
+    files[kVariablesFile] = encodeVariables(set.variables);
+    files[kLabelsFile] = encodeLabels(set.labels);
+    for (const auto& [number, script] : set.scripts)
+        files[scriptFileName(number)] = encodeScript(script, key);
+    return files;
+}
+
+// ---- decoding ----
+
+ConfigFile decodeConfig(ByteSpan file, std::vector<std::string>& problems) {
+    ConfigFile f;
+    f.title.clear();
+    ByteReader r(file);
+    if (!readHeader(r, f.header, problems, "qvcfg.qbn")) return f;
+    std::uint16_t length = 0;
+    bool ok = r.u64(f.reserved8) && r.i32(f.width) && r.i32(f.height) && r.u32(f.showAtFirstFrame) &&
+              r.bytes(f.imageOrder.data(), 8) && r.bytes(f.soundOrder.data(), 4) && r.u32(f.frameThread) &&
+              r.u32(f.development) && r.u32(f.sound) && r.u32(f.resizable) && r.u32(f.framed) &&
+              r.u32(f.reserved60) && r.u32(f.folderFirstDevelopment) && r.u32(f.folderFirstRelease) &&
+              r.u32(f.reserved72) && r.u16(length);
+    if (!ok) {
+        problems.push_back("qvcfg.qbn: cut short before the title");
+        return f;
+    }
+    std::size_t have = std::min<std::size_t>(length, r.remaining());
+    r.text(f.title, have);
+    if (have != length) {
+        problems.push_back("qvcfg.qbn: title length " + std::to_string(length) + " but only " +
+                           std::to_string(have) + " bytes follow");
+        f.titleLength = length;
+    }
+    if (!r.atEnd())
+        problems.push_back("qvcfg.qbn: " + std::to_string(r.remaining()) + " bytes after the title");
+    return f;
+}
+
+ErrorTextFile decodeErrorTexts(ByteSpan file, std::vector<std::string>& problems) {
+    ErrorTextFile f;
+    ByteReader r(file);
+    std::uint32_t count = 0;
+    if (!readHeader(r, f.header, problems, "qve.qbn")) return f;
+    if (!r.u32(count) || !r.u32(f.reserved12)) {
+        problems.push_back("qve.qbn: header cut short");
+        return f;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t code = 0;
+        std::string text;
+        if (!r.u32(code) || !r.cstring(text)) {
+            problems.push_back("qve.qbn: record " + std::to_string(i) + " of " + std::to_string(count) +
+                               " cut short");
+            f.count = count;
+            return f;
+        }
+        f.texts.emplace_back(code, std::move(text));
+    }
+    if (!r.atEnd())
+        problems.push_back("qve.qbn: " + std::to_string(r.remaining()) + " bytes after the records");
+    return f;
+}
+
+SlotCountFile decodeSlotCount(ByteSpan file, std::vector<std::string>& problems) {
+    SlotCountFile f;
+    ByteReader r(file);
+    if (!readHeader(r, f.header, problems, "qvt.qbn")) return f;
+    if (!r.u32(f.highestVariable) || !r.u32(f.exposedCount)) problems.push_back("qvt.qbn: cut short");
+    if (f.header.version != kSlotCountVersion)
+        problems.push_back("qvt.qbn: version " + std::to_string(f.header.version) + " is not 555");
+    return f;
+}
+
+ScriptListFile decodeScriptList(ByteSpan file, std::vector<std::string>& problems) {
+    ScriptListFile f;
+    ByteReader r(file);
+    std::uint32_t count = 0;
+    if (!readHeader(r, f.header, problems, "qvt_list.qbn")) return f;
+    if (!r.u32(count)) {
+        problems.push_back("qvt_list.qbn: header cut short");
+        return f;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ScriptListEntry e;
+        std::uint32_t length = 0;
+        bool ok = r.u32(e.number) && r.u32(length) && r.text(e.name, length);
+        for (std::uint32_t& v : e.values) ok = ok && r.u32(v);
+        if (!ok) {
+            problems.push_back("qvt_list.qbn: entry " + std::to_string(i) + " of " + std::to_string(count) +
+                               " cut short");
+            f.count = count;
+            return f;
+        }
+        if (e.number >= count)
+            problems.push_back("qvt_list.qbn: entry " + std::to_string(i) + " has script number " +
+                               std::to_string(e.number) + ", not below the count " + std::to_string(count));
+        f.entries.push_back(std::move(e));
+    }
+    if (!r.atEnd())
+        problems.push_back("qvt_list.qbn: " + std::to_string(r.remaining()) + " bytes after the entries");
+    return f;
+}
+
+VariableFile decodeVariables(ByteSpan file, std::vector<std::string>& problems) {
+    VariableFile f;
+    ByteReader r(file);
+    std::uint16_t count = 0;
+    if (!readHeader(r, f.header, problems, "qvv.qbn")) return f;
+    if (!r.u16(count)) {
+        problems.push_back("qvv.qbn: header cut short");
+        return f;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        VariableDef d;
+        std::uint8_t dimCount = 0;
+        bool ok = r.u8(d.scope) && r.u8(d.varClass) && r.u16(d.owner) && r.u16(d.number) && r.u8(d.kind) &&
+                  r.u8(dimCount);
+        for (int k = 0; ok && k < dimCount; ++k) {
+            std::uint32_t dim = 0;
+            ok = r.u32(dim);
+            d.dims.push_back(dim);
+        }
+        if (ok && d.kind == 1) ok = r.i64(d.intInit);
+        if (ok && d.kind == 2) ok = r.f64(d.doubleInit);
+        if (ok && d.kind == 3) {
+            std::uint16_t length = 0;
+            auto bytes = r.u16(length) ? r.bytes(length) : std::nullopt;
+            ok = bytes.has_value();
+            if (ok) d.textInit.assign(bytes->begin(), bytes->end());
+        }
+        if (!ok) {
+            problems.push_back("qvv.qbn: definition " + std::to_string(i) + " of " + std::to_string(count) +
+                               " cut short");
+            f.count = count;
+            return f;
+        }
+        if (d.kind < 1 || d.kind > 3) {
+            // Without a known kind the size of the initial value is unknown, so nothing after it can be read.
+            problems.push_back("qvv.qbn: definition " + std::to_string(i) + " has value kind " +
+                               std::to_string(d.kind) + "; the rest of the file cannot be read");
+            f.defs.push_back(std::move(d));
+            f.count = count;
+            return f;
+        }
+        f.defs.push_back(std::move(d));
+    }
+    if (!r.atEnd())
+        problems.push_back("qvv.qbn: " + std::to_string(r.remaining()) + " bytes after the definitions");
+    return f;
+}
+
+LabelFile decodeLabels(ByteSpan file, std::vector<std::string>& problems) {
+    LabelFile f;
+    ByteReader r(file);
+    std::uint32_t count = 0;
+    if (!readHeader(r, f.header, problems, "qvl.qbn")) return f;
+    bool ok = r.u32(count);
+    for (std::uint32_t& b : f.buckets) ok = ok && r.u32(b);
+    if (!ok) {
+        problems.push_back("qvl.qbn: header or bucket table cut short");
+        return f;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        LabelRecord l;
+        std::uint8_t length = 0;
+        if (!(r.u8(length) && r.text(l.name, length) && r.u32(l.hash) && r.u32(l.instruction) &&
+              r.u16(l.script) && r.u8(l.ifDepth) && r.u8(l.loopDepth))) {
+            problems.push_back("qvl.qbn: label " + std::to_string(i) + " of " + std::to_string(count) +
+                               " cut short");
+            f.count = count;
+            return f;
+        }
+        f.labels.push_back(std::move(l));
+    }
+    if (!r.atEnd())
+        problems.push_back("qvl.qbn: " + std::to_string(r.remaining()) + " bytes after the labels");
+    return f;
+}
+
+ScriptFile decodeScript(ByteSpan file, const std::array<std::uint8_t, 4>& key,
+                        std::vector<std::string>& problems) {
+    ScriptFile f;
+    ByteReader r(file);
+    std::uint32_t count = 0, sizes[4] = {};
+    if (!readHeader(r, f.header, problems, "script") || !r.u32(count) || !r.u32(sizes[0]) ||
+        !r.u32(sizes[1]) || !r.u32(sizes[2]) || !r.u32(sizes[3]) || !r.u32(f.reserved28)) {
+        problems.push_back("script header cut short");
+        return f;
+    }
+    static constexpr const char* kSectionNames[4] = {"instruction", "argument", "expression", "line"};
+    Bytes sections[4];
+    for (int s = 0; s < 4; ++s) {
+        std::size_t have = std::min<std::size_t>(sizes[s], r.remaining());
+        auto bytes = r.bytes(have);
+        sections[s].assign(bytes->begin(), bytes->end());
+        scrambleSection(sections[s].data(), sections[s].size(), key);
+        if (have != sizes[s])
+            problems.push_back(std::string(kSectionNames[s]) + " section: header says " +
+                               std::to_string(sizes[s]) + " bytes, the file holds " + std::to_string(have));
+    }
+    if (!r.atEnd()) problems.push_back(std::to_string(r.remaining()) + " bytes after the line section");
+
+    ByteReader ins(sections[0]), args(sections[1]), lines(sections[3]);
+    if (sizes[0] != 4ull * count)
+        problems.push_back("instruction count " + std::to_string(count) +
+                           " does not match the section size " + std::to_string(sizes[0]));
+    while (ins.remaining() >= 4) {
+        Instruction in;
+        ins.u8(in.command);
+        ins.u8(in.argCount);
+        ins.u16(in.signature);
+        for (int a = 0; a < in.argCount && args.remaining() >= 12; ++a) {
+            ArgRecord rec;
+            args.u8(rec.id);
+            args.u8(rec.reserved);
+            args.u8(rec.selector);
+            args.u8(rec.extra);
+            args.u32(rec.length);
+            args.u32(rec.offset);
+            in.args.push_back(rec);
+        }
+        if (in.args.size() != in.argCount)
+            problems.push_back("instruction " + std::to_string(f.instructions.size()) + " has " +
+                               std::to_string(in.argCount) +
+                               " arguments but the argument section ends after " +
+                               std::to_string(in.args.size()));
+        f.instructions.push_back(std::move(in));
+    }
+    if (ins.remaining())
+        problems.push_back("instruction section has " + std::to_string(ins.remaining()) + " stray bytes");
+    if (args.remaining() >= 12) {
+        std::size_t stray = args.remaining() / 12;
+        problems.push_back(std::to_string(stray) + " argument records belong to no instruction");
+        if (!f.instructions.empty()) {
+            // Kept with the last instruction so the file can be written back unchanged.
+            while (args.remaining() >= 12) {
+                ArgRecord rec;
+                args.u8(rec.id);
+                args.u8(rec.reserved);
+                args.u8(rec.selector);
+                args.u8(rec.extra);
+                args.u32(rec.length);
+                args.u32(rec.offset);
+                f.instructions.back().args.push_back(rec);
+            }
+        }
+    }
+    if (args.remaining())
+        problems.push_back("argument section has " + std::to_string(args.remaining()) + " stray bytes");
+    f.expressionData = std::move(sections[2]);
+    std::uint32_t line = 0;
+    while (lines.u32(line)) f.lines.push_back(line);
+    if (lines.remaining())
+        problems.push_back("line section has " + std::to_string(lines.remaining()) + " stray bytes");
+    if (f.lines.size() != f.instructions.size())
+        problems.push_back(std::to_string(f.lines.size()) + " line numbers for " +
+                           std::to_string(f.instructions.size()) + " instructions");
+
+    // Header fields that the encoder would not derive from what was read become overrides, so the file is
+    // written back as it was.
+    std::uint32_t argTotal = 0;
+    for (const Instruction& in : f.instructions) argTotal += static_cast<std::uint32_t>(in.args.size());
+    if (count != f.instructions.size()) f.overrides.instructionCount = count;
+    if (sizes[0] != 4 * f.instructions.size()) f.overrides.instructionSize = sizes[0];
+    if (sizes[1] != 12 * argTotal) f.overrides.argumentSize = sizes[1];
+    if (sizes[2] != f.expressionData.size()) f.overrides.expressionSize = sizes[2];
+    if (sizes[3] != 4 * f.lines.size()) f.overrides.lineSize = sizes[3];
+    return f;
+}
+
+}  // namespace qalen::qvasm
