@@ -75,6 +75,12 @@ class Assembler : public SymbolLookup {
     void addUnit(const SourceUnit& unit);
     Assembly finish();
 
+    // Compiles one instruction statement in a scratch script, leaving no trace in the set. Nullopt when the
+    // text has errors or does not make exactly one instruction. The disassembler uses it to check what it
+    // prints.
+    std::optional<PendingInstruction> probeInstruction(const std::string& text);
+    const Catalogue& catalogue() const { return set_.catalogue.catalogue; }
+
     // SymbolLookup: names visible in the current script (its own variables first, then the global ones).
     std::optional<VariableInfo> variable(const std::string& name) const override;
     std::optional<VariableInfo> variableByNumber(std::uint16_t number) const override;
@@ -149,6 +155,7 @@ class Assembler : public SymbolLookup {
     std::vector<LabelUse> labelUses_;
     std::optional<std::uint32_t> lineOverride_;
     std::optional<std::array<std::uint32_t, 256>> buckets_;
+    bool probing_ = false;
 };
 
 }  // namespace qalen::qvasm

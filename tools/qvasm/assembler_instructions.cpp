@@ -308,7 +308,6 @@ void Assembler::endStatement(TokenCursor&, int line) {
 }
 
 void Assembler::countedStatement(TokenCursor& c, int line, std::uint8_t command) {
-    PendingInstruction in;
     if (!c.atStatementEnd()) {
         CompiledExpression n = compileExpression(c, *this);
         emit(command, line).args = {expressionArg(0, n)};

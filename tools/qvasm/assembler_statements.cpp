@@ -103,6 +103,36 @@ void Assembler::addUnit(const SourceUnit& unit) {
     closeScript();
 }
 
+std::optional<PendingInstruction> Assembler::probeInstruction(const std::string& text) {
+    std::vector<LexError> lexErrors;
+    std::vector<Token> tokens = tokenize(text, lexErrors);
+    if (!lexErrors.empty()) return std::nullopt;
+    std::size_t diagnostics = diagnostics_.size(), uses = labelUses_.size();
+    std::optional<std::size_t> saved = current_;
+    PendingScript scratch;
+    scratch.number = saved ? scripts_[*saved].number : 0;
+    scripts_.push_back(std::move(scratch));
+    current_ = scripts_.size() - 1;
+    probing_ = true;
+    bool ok = true;
+    try {
+        TokenCursor c(tokens);
+        statement(c);
+        ok = c.atStatementEnd() && c.peek(1).kind == TokenKind::End;
+    } catch (const SourceError&) {
+        ok = false;
+    }
+    probing_ = false;
+    PendingScript done = std::move(scripts_.back());
+    scripts_.pop_back();
+    current_ = saved;
+    ok = ok && diagnostics_.size() == diagnostics && done.instructions.size() == 1 && done.blocks.empty();
+    diagnostics_.resize(diagnostics);
+    labelUses_.resize(uses);
+    if (!ok) return std::nullopt;
+    return std::move(done.instructions[0]);
+}
+
 void Assembler::statement(TokenCursor& c) {
     const Token& t = c.peek();
     if (t.kind == TokenKind::EndOfLine) return;
