@@ -78,7 +78,7 @@ class Assembler : public SymbolLookup {
     // Compiles one instruction statement in a scratch script, leaving no trace in the set. Nullopt when the
     // text has errors or does not make exactly one instruction. The disassembler uses it to check what it
     // prints.
-    std::optional<PendingInstruction> probeInstruction(const std::string& text);
+    std::optional<PendingInstruction> probeInstruction(const std::string& text, std::uint32_t script);
     const Catalogue& catalogue() const { return set_.catalogue.catalogue; }
 
     // SymbolLookup: names visible in the current script (its own variables first, then the global ones).

@@ -103,14 +103,14 @@ void Assembler::addUnit(const SourceUnit& unit) {
     closeScript();
 }
 
-std::optional<PendingInstruction> Assembler::probeInstruction(const std::string& text) {
+std::optional<PendingInstruction> Assembler::probeInstruction(const std::string& text, std::uint32_t script) {
     std::vector<LexError> lexErrors;
     std::vector<Token> tokens = tokenize(text, lexErrors);
     if (!lexErrors.empty()) return std::nullopt;
     std::size_t diagnostics = diagnostics_.size(), uses = labelUses_.size();
     std::optional<std::size_t> saved = current_;
     PendingScript scratch;
-    scratch.number = saved ? scripts_[*saved].number : 0;
+    scratch.number = script;
     scripts_.push_back(std::move(scratch));
     current_ = scripts_.size() - 1;
     probing_ = true;
@@ -305,6 +305,7 @@ void Assembler::variableStatement(TokenCursor& c, std::uint8_t scope) {
         else
             throw SourceError(key.line, "unknown variable attribute '" + key.text + "'");
     }
+    if (def.scope == 2 && !owner) owner = 0;
     if (number && *number > 0xFFFF) throw SourceError(line, "variable numbers end at 65535");
     if (!number) {
         if (scope == 3) throw SourceError(line, "a system variable needs its number ($N or @N)");

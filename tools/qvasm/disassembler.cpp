@@ -15,6 +15,7 @@
 #include "qvasm/concat.hpp"
 #include "qvasm/error_texts.hpp"
 #include "qvasm/folder_io.hpp"
+#include "qvasm/symbol_file.hpp"
 
 namespace qalen::qvasm {
 namespace {
@@ -62,7 +63,8 @@ bool isFieldOnly(std::uint8_t command, std::size_t position, const ArgRecord& r)
             r.id == position);
 }
 
-// Variable kinds and dimensions as the set defines them, for checking printed expressions.
+// Variable kinds and dimensions as the set defines them, and the names the symbol file gives them, for
+// printing expressions and checking what was printed.
 class ListingSymbols : public SymbolLookup {
   public:
     explicit ListingSymbols(const std::vector<VariableDef>& defs) {
@@ -71,17 +73,61 @@ class ListingSymbols : public SymbolLookup {
             byNumber_[d.number] = {d.number, static_cast<ValueKind>(d.kind), static_cast<int>(d.dims.size())};
         }
     }
-    std::optional<VariableInfo> variable(const std::string&) const override { return std::nullopt; }
+    void setScript(std::uint32_t script) { script_ = script; }
+    // Gives a variable a name; false when the name is taken in that scope.
+    bool name(std::uint16_t number, const std::string& name, std::optional<std::uint32_t> owner) {
+        if (owner) {
+            if (locals_.count({*owner, name})) return false;
+            locals_[{*owner, name}] = number;
+            localNames_[{*owner, number}] = name;
+        } else {
+            if (globals_.count(name)) return false;
+            globals_[name] = number;
+            globalNames_[number] = name;
+        }
+        return true;
+    }
+    std::optional<VariableInfo> variable(const std::string& name) const override {
+        auto local = locals_.find({script_, name});
+        if (local != locals_.end()) return variableByNumber(local->second);
+        auto global = globals_.find(name);
+        if (global != globals_.end()) return variableByNumber(global->second);
+        return std::nullopt;
+    }
     std::optional<VariableInfo> variableByNumber(std::uint16_t number) const override {
         auto it = byNumber_.find(number);
         if (it != byNumber_.end()) return it->second;
         return std::nullopt;
     }
-    std::string nameOf(std::uint16_t number) const override { return numberedVariableName(number); }
+    std::string nameOf(std::uint16_t number) const override {
+        auto local = localNames_.find({script_, number});
+        if (local != localNames_.end()) return local->second;
+        auto global = globalNames_.find(number);
+        if (global != globalNames_.end() && !locals_.count({script_, global->second})) return global->second;
+        return numberedVariableName(number);
+    }
 
   private:
     std::map<std::uint16_t, VariableInfo> byNumber_;
+    std::map<std::string, std::uint16_t> globals_;
+    std::map<std::pair<std::uint32_t, std::string>, std::uint16_t> locals_;
+    std::map<std::uint16_t, std::string> globalNames_;
+    std::map<std::pair<std::uint32_t, std::uint16_t>, std::string> localNames_;
+    std::uint32_t script_ = 0;
 };
+
+// Words a variable name must not be, because statements or expressions give them another meaning.
+constexpr const char* kReservedWords[] = {
+    "if",      "elseif",    "else",    "end",      "loop",     "break",        "continue",  "goto",
+    "call",    "return",    "dim",     "cmd",      "config",   "file",         "var",       "local",
+    "sysvar",  "script",    "label",   "line",     "keymap",   "errno",        "errortext", "errortexts",
+    "sysvars", "catalogue", "command", "argument", "exprdata", "labelbuckets", "num",       "str",
+    "B",       "W",         "I",       "L",        "F",        "bits",         "raw",       "int",
+    "double",  "text",      "msgtext", "msgvalue", "msgclose"};
+
+bool reservedWord(const std::string& name) {
+    return std::find(std::begin(kReservedWords), std::end(kReservedWords), name) != std::end(kReservedWords);
+}
 
 class Lister {
   public:
@@ -147,6 +193,7 @@ class Lister {
     LabelFile labels_;
     bool labelsInline_ = true;
     std::vector<bool> labelPrinted_;
+    std::uint32_t scriptNumber_ = 0;
 };
 
 Disassembly Lister::run() {
@@ -280,22 +327,46 @@ void Lister::listVariables() {
     defs_ = f.defs;
     symbols_.emplace(defs_);
 
-    // The default system-variable block is left out when the file starts with it exactly.
+    std::vector<SymbolEntry> names;
+    if (!options_.symbols.empty()) {
+        auto read = readSymbolVariables(options_.symbols);
+        if (read)
+            names = std::move(*read);
+        else
+            problem("the symbol file could not be read; variables go by number");
+    }
+
+    // The assembler writes the default system-variable block first, without the numbers the source defines
+    // itself; such a block is left out of the listing.
     std::vector<SystemVariable> system = systemVariables();
     std::size_t skip = 0;
-    bool defaults = f.defs.size() >= system.size();
-    for (std::size_t i = 0; defaults && i < system.size(); ++i) {
-        const VariableDef& d = f.defs[i];
-        const SystemVariable& s = system[i];
-        Bytes emptyText = s.kind == ValueKind::Text ? encodeRecords({*textRecord("")}) : Bytes();
-        defaults = d.scope == 3 && d.varClass == kSystemVariableClass && d.owner == 0 &&
+    std::vector<std::uint16_t> leftOut;
+    for (const SystemVariable& s : system) {
+        bool same = false;
+        if (skip < f.defs.size()) {
+            const VariableDef& d = f.defs[skip];
+            Bytes emptyText = s.kind == ValueKind::Text ? encodeRecords({*textRecord("")}) : Bytes();
+            same = d.scope == 3 && d.varClass == kSystemVariableClass && d.owner == 0 &&
                    d.number == s.number && d.kind == static_cast<std::uint8_t>(s.kind) && d.dims == s.dims &&
                    d.intInit == 0 && std::bit_cast<std::uint64_t>(d.doubleInit) == 0 &&
                    d.textInit == emptyText;
+        }
+        if (same)
+            ++skip;
+        else
+            leftOut.push_back(s.number);
     }
-    if (defaults) {
-        skip = system.size();
-    } else {
+    bool defaults = skip > 0 && std::all_of(leftOut.begin(), leftOut.end(), [&](std::uint16_t n) {
+                        return std::any_of(f.defs.begin() + static_cast<std::ptrdiff_t>(skip), f.defs.end(),
+                                           [n](const VariableDef& d) { return d.number == n; });
+                    });
+    for (std::size_t i = skip; defaults && i < f.defs.size(); ++i)
+        if (f.defs[i].number < 1000 && f.defs[i].scope == 3)
+            defaults = std::find(leftOut.begin(), leftOut.end(), f.defs[i].number) != leftOut.end() ||
+                       std::none_of(system.begin(), system.end(),
+                                    [&](const SystemVariable& s) { return s.number == f.defs[i].number; });
+    if (!defaults) {
+        skip = 0;
         line("sysvars none");
     }
     for (std::size_t i = skip; i < f.defs.size(); ++i) {
@@ -309,10 +380,21 @@ void Lister::listVariables() {
         text += kind;
         std::uint8_t defaultClass = d.scope == 3 ? kSystemVariableClass : 1;
         if (d.varClass != defaultClass) text += ":" + std::to_string(d.varClass);
-        text += " " + numberedVariableName(d.number);
+        std::optional<std::uint32_t> owner;
+        if (d.scope == 2) owner = d.owner;
+        std::string name;
+        for (const SymbolEntry& e : names) {
+            std::string cp932;
+            if (e.number != d.number || e.script != owner || !sourceToCp932(e.name, cp932)) continue;
+            if (isPlainIdentifier(cp932) && !reservedWord(cp932) && symbols_->name(d.number, cp932, owner))
+                name = cp932;
+            break;
+        }
+        text += " " + (name.empty() ? numberedVariableName(d.number) : name);
         for (std::uint32_t dim : d.dims) text += "[" + std::to_string(dim) + "]";
+        if (!name.empty()) text += " @" + std::to_string(d.number);
         if (d.scope != 1 && d.scope != 3) text += " scope=" + std::to_string(d.scope);
-        if (d.owner != 0) text += " owner=" + std::to_string(d.owner);
+        if (d.owner != 0 || d.scope == 2) text += " owner=" + std::to_string(d.owner);
         if (d.kind == 1 && d.intInit != 0) text += " = " + std::to_string(d.intInit);
         if (d.kind == 2 && std::bit_cast<std::uint64_t>(d.doubleInit) != 0) {
             auto t = doubleText(d.doubleInit);
@@ -493,7 +575,7 @@ std::optional<std::string> Lister::sugarText(const Instruction& in, const Script
             std::string text = in.command == kDimInt      ? "dim int "
                                : in.command == kDimDouble ? "dim double "
                                                           : "dim text ";
-            text += numberedVariableName(v->number);
+            text += symbols_->nameOf(v->number);
             // The sizes follow the variable as separate expressions; print each as one subscript.
             std::vector<ExprRecord> rest(target.records.begin() + 1, target.records.end());
             std::vector<std::vector<ExprRecord>> sizes;
@@ -533,7 +615,7 @@ std::optional<std::string> Lister::sugarText(const Instruction& in, const Script
 
 bool Lister::matches(const std::string& text, const Instruction& in, const ScriptFile& script,
                      bool canonical) {
-    auto pending = probe_->probeInstruction(text);
+    auto pending = probe_->probeInstruction(text, scriptNumber_);
     if (!pending) return false;
     if (pending->command != in.command || pending->signature != in.signature ||
         pending->argCount.value_or(static_cast<std::uint8_t>(pending->args.size())) != in.argCount ||
@@ -577,7 +659,7 @@ void Lister::listLabel(const LabelRecord& l, bool explicitPlace) {
         line(l.name + ":");
         return;
     }
-    std::string text = "label " + quoteCp932(l.name);
+    std::string text = "label " + (isPlainIdentifier(l.name) ? l.name : quoteCp932(l.name));
     if (l.ifDepth) text += " if=" + std::to_string(l.ifDepth);
     if (l.loopDepth) text += " loop=" + std::to_string(l.loopDepth);
     if (l.hash != murmurHash2(l.name)) text += " hash=" + hex32(l.hash);
@@ -656,6 +738,8 @@ void Lister::listScripts() {
 
 void Lister::listScript(std::uint32_t number, const ScriptListEntry& entry, const ScriptFile& s) {
     line("");
+    scriptNumber_ = number;
+    symbols_->setScript(number);
     std::string text = "script " + quoteCp932(entry.name) + " number=" + std::to_string(number);
     const auto& v = entry.values;
     if (v[0] || v[1] || v[2] || v[3]) {
