@@ -1,0 +1,49 @@
+// The message sinks of a run. RecordingMessageSink keeps every numbered error and message exactly as composed
+// (for the run report and the tests) and writes each to a log stream in UTF-8; headless runs use it alone.
+// FallbackBoxMessageSink does the same and also shows each one in the platform's fallback message box, for
+// desktop runs until the engine draws its own dialogs.
+#pragma once
+
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+#include "core/message_sink.hpp"
+#include "platform/platform.hpp"
+
+namespace qalen {
+
+class RecordingMessageSink : public MessageSink {
+  public:
+    explicit RecordingMessageSink(std::ostream& log) : log_(log) {}
+
+    void numberedError(const ReportedError& error) override;
+    void message(const ShownMessage& message) override;
+
+    std::vector<ReportedError> errors() const;
+    std::vector<ShownMessage> messages() const;
+
+  private:
+    std::ostream& log_;
+    mutable std::mutex mutex_;
+    std::vector<ReportedError> errors_;
+    std::vector<ShownMessage> messages_;
+};
+
+class FallbackBoxMessageSink final : public RecordingMessageSink {
+  public:
+    FallbackBoxMessageSink(std::ostream& log, platform::Platform& platform)
+        : RecordingMessageSink(log), platform_(platform) {}
+
+    // Shows only the first numbered error of the run, as the engine shows its error dialog once per process;
+    // every one is still recorded.
+    void numberedError(const ReportedError& error) override;
+    void message(const ShownMessage& message) override;
+
+  private:
+    platform::Platform& platform_;
+    std::mutex boxMutex_;
+    bool errorShown_ = false;
+};
+
+}  // namespace qalen

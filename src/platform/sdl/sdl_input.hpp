@@ -1,0 +1,46 @@
+// Input through SDL2: window-system events translated to the engine's abstract events, keys as Windows
+// virtual-key codes, up to 16 joysticks in fixed slots.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/sdl/sdl_display.hpp"
+
+namespace qalen::platform {
+
+inline constexpr int kMaxJoysticks = 16;
+// A joystick's hats come after its axes: hat h is reported as the axes kHatAxisBase + 2h (left/right) and
+// kHatAxisBase + 2h + 1 (up/down) with the values -32768, 0 and 32767.
+inline constexpr int kHatAxisBase = 16;
+
+class SdlInput final : public Input {
+  public:
+    explicit SdlInput(SdlDisplay& display) : display_(display) {}
+    ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    bool poll(InputEvent& event) override;
+    bool keyDown(int virtualKey) const override;
+    void mousePosition(int window, int& x, int& y) const override;
+    std::uint32_t mouseButtons() const override;
+    int joystickCount() const override;
+
+  private:
+    // Fills `out` from one SDL event; false when the event means nothing to the engine.
+    bool translate(const SDL_Event& e, InputEvent& out);
+    bool translateWindowEvent(const SDL_WindowEvent& e, InputEvent& out);
+    int slotOfInstance(SDL_JoystickID id) const;
+
+    SdlDisplay& display_;
+    std::array<bool, 256> keys_{};
+    std::array<SDL_Joystick*, kMaxJoysticks> joysticks_{};
+    std::vector<std::string> droppedFiles_;  // collected until the drop is complete
+};
+
+}  // namespace qalen::platform
