@@ -1,7 +1,6 @@
-// Keys that the compiled data and packs are made with. The original engine leaves them to each build; these
-// are ours, shared by the engine, qvasm and qpfpack. A game made by another tool may carry other values,
-// given per game in `qalen.ini` or on the command line (`script-key-text`, `pack-name-key`,
-// `pack-length-swaps`).
+// Keys that the compiled data and packs are made with. The original engine leaves them to each build; these are
+// ours, shared by the engine, qvasm and qpfpack. A game made by another tool may carry other values, given per game
+// in `qalen.ini` or on the command line (`script-key-text`, `pack-name-key`, `pack-length-swaps`).
 #pragma once
 
 #include <array>
@@ -17,14 +16,14 @@ namespace qalen {
 inline constexpr const char* kDefaultScriptKeyText = "QA-LEN0502";
 inline constexpr std::uint8_t kDefaultPackNameKey = 0xC3;
 // The pack length table starts as the identity; these index pairs are swapped, in this order.
-inline constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 6> kDefaultPackLengthSwaps = {
-    {{0x09, 0x0B}, {0x0C, 0x30}, {0x11, 0x19}, {0x1A, 0x2A}, {0x2E, 0x5B}, {0x41, 0x80}}};
+inline constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 6> kDefaultPackLengthSwaps = {{
+    {0x09, 0x0B}, {0x0C, 0x30}, {0x11, 0x19}, {0x1A, 0x2A}, {0x2E, 0x5B}, {0x41, 0x80}}};
 
 struct DataKeys {
     std::string scriptKeyText = kDefaultScriptKeyText;
     std::uint8_t packNameKey = kDefaultPackNameKey;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> packLengthSwaps{kDefaultPackLengthSwaps.begin(),
-                                                                       kDefaultPackLengthSwaps.end()};
+                                                                  kDefaultPackLengthSwaps.end()};
 
     // The 4-byte script key: CRC-32 of the key text, most significant byte first.
     std::array<std::uint8_t, 4> scriptKey() const;
