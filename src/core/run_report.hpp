@@ -28,12 +28,12 @@ struct ReportVariable {
     enum class Kind { Int, Double, Text };
     std::int64_t number = 0;
     Kind kind = Kind::Int;
-    std::vector<std::int64_t> dims;  // empty for a single value
+    std::vector<std::int64_t> dims{};  // empty for a single value
     // Values in element order; only the vector of `kind` is used. The writer lists at most kReportValueLimit
     // of them, so a filler may stop there and set `truncated` itself.
-    std::vector<std::int64_t> ints;
-    std::vector<double> doubles;
-    std::vector<std::string> texts;  // CP932
+    std::vector<std::int64_t> ints{};
+    std::vector<double> doubles{};
+    std::vector<std::string> texts{};  // CP932
     bool truncated = false;
 };
 

@@ -44,8 +44,8 @@ struct InputEvent {
     int button = 0;
     int wheel = 0;
     int device = 0, axis = 0, value = 0;
-    std::string text;
-    std::vector<std::string> files;
+    std::string text{};
+    std::vector<std::string> files{};
 };
 
 class Input {

@@ -32,11 +32,11 @@ enum class FsCall {
 bool isWriteCall(FsCall call);
 
 struct FsFault {
-    std::optional<FsCall> call;    // only this kind of call
-    bool writesOnly = false;       // only calls that change the disk
-    std::optional<HostPath> path;  // only calls on this path (either side of a rename or copy)
-    int nth = 0;                   // only the nth matching call (1 = the first); 0 = every matching call
-    FsError error = FsError::Io;   // what the failing call reports (stat answers "missing", the check "no")
+    std::optional<FsCall> call{};    // only this kind of call
+    bool writesOnly = false;         // only calls that change the disk
+    std::optional<HostPath> path{};  // only calls on this path (either side of a rename or copy)
+    int nth = 0;                     // only the nth matching call (1 = the first); 0 = every matching call
+    FsError error = FsError::Io;     // what the failing call reports (stat answers "missing", the check "no")
 };
 
 class FaultInjectingFileSystem final : public FileSystem {

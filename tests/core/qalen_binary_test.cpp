@@ -1,0 +1,88 @@
+// Runs the real qalen program headless, as CI and game authors do, and checks its outputs.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/temp_folder.hpp"
+
+namespace qalen {
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string errors;  // what the program wrote to stderr
+};
+
+class QalenBinaryTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folder.ok()); }
+
+    // `args` are shell words already quoted where needed; the temporary folder's name needs no quoting.
+    ProgramRun run(const std::string& args) {
+        std::string errFile = folder.path() + "/stderr.txt";
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(QALEN_BINARY_DIR) +
+                              "/qalen " + args + " >/dev/null 2>" + errFile;
+        int raw = std::system(command.c_str());
+        ProgramRun result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.errors = read(errFile);
+        return result;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    test::TempFolder folder;
+};
+
+TEST_F(QalenBinaryTest, HeadlessRunWritesReportAndScreenshot) {
+    std::string report = folder.path() + "/report.json", shot = folder.path() + "/shot.png";
+    ProgramRun r =
+        run("--headless --frames 5 --report " + report + " --screenshot " + shot + " " + folder.path());
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(read(report),
+              "{\n  \"frames\": 5,\n  \"ended\": \"frames\",\n  \"errors\": [],\n  \"messages\": [],\n"
+              "  \"variables\": []\n}\n");
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << image.message;
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    png_image_free(&image);
+}
+
+TEST_F(QalenBinaryTest, WithoutADisplayItSaysSoAndRunsHeadless) {
+    std::string report = folder.path() + "/report.json";
+    ProgramRun r = run("--frames 2 --report " + report);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find("no display"), std::string::npos) << r.errors;
+    EXPECT_NE(read(report).find("\"frames\": 2,"), std::string::npos);
+}
+
+TEST_F(QalenBinaryTest, ExitStatusTellsWhatWentWrong) {
+    ProgramRun usage = run("--frames many");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.errors.find("--frames needs a whole number of frames, not 'many'"), std::string::npos);
+
+    ProgramRun unwritable = run("--headless --frames 1 --report " + folder.path() + "/missing/report.json");
+    EXPECT_EQ(unwritable.status, 3);
+    EXPECT_NE(unwritable.errors.find("could not write the run report"), std::string::npos)
+        << unwritable.errors;
+
+    EXPECT_EQ(run("--help").status, 0);
+    EXPECT_EQ(run("--version").status, 0);
+}
+
+}  // namespace
+}  // namespace qalen
