@@ -50,4 +50,9 @@ void FallbackBoxMessageSink::message(const ShownMessage& message) {
     platform_.fallbackMessageBox(cp932::toUtf8(message.caption), cp932::toUtf8(message.text));
 }
 
+std::unique_ptr<RecordingMessageSink> makeMessageSink(platform::Platform& platform, std::ostream& log) {
+    if (platform.headless()) return std::make_unique<RecordingMessageSink>(log);
+    return std::make_unique<FallbackBoxMessageSink>(log, platform);
+}
+
 }  // namespace qalen

@@ -4,6 +4,7 @@
 // desktop runs until the engine draws its own dialogs.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <vector>
@@ -45,5 +46,8 @@ class FallbackBoxMessageSink final : public RecordingMessageSink {
     std::mutex boxMutex_;
     bool errorShown_ = false;
 };
+
+// The sink a run on `platform` uses: the recording sink headless, the fallback-box sink with a display.
+std::unique_ptr<RecordingMessageSink> makeMessageSink(platform::Platform& platform, std::ostream& log);
 
 }  // namespace qalen

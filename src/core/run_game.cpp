@@ -16,7 +16,7 @@ constexpr std::uint32_t kDarkPixel = 0xFF202020u;  // B, G, R = 0x20, opaque
 }  // namespace
 
 int runGame(const RunOptions& options, platform::Platform& platform, RunReport& report) {
-    RecordingMessageSink sink(std::cerr);
+    std::unique_ptr<RecordingMessageSink> sink = makeMessageSink(platform, std::cerr);
     platform::Display& display = *platform.display;
     if (!display.createWindow(0, "qalen", kWidth, kHeight, platform::WindowStyle{})) {
         platform.fallbackMessageBox("Error No.0001", "The main window could not be created.");
@@ -58,8 +58,8 @@ int runGame(const RunOptions& options, platform::Platform& platform, RunReport& 
         else
             nextFrameMs = now;
     }
-    report.errors = sink.errors();
-    report.messages = sink.messages();
+    report.errors = sink->errors();
+    report.messages = sink->messages();
     return 0;
 }
 

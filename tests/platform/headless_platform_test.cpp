@@ -184,6 +184,24 @@ TEST_F(HeadlessPlatformTest, LocalTimeStartsAtTheGivenDateAndFollowsTheClock) {
     EXPECT_EQ(p->localTime->unixSeconds(), 1735689600);
 }
 
+TEST(HeadlessSpecialFolders, LiveInAPrivateFolderThatGoesAwayWithThePlatform) {
+    auto p = makeHeadlessPlatform();
+    HostPath appData = p->specialFolders->appData();
+    ASSERT_FALSE(appData.empty());
+    EXPECT_EQ(p->specialFolders->configDir().parent(), appData.parent());
+    for (const HostPath& folder : {appData, p->specialFolders->documents(), p->specialFolders->runtimeDir(),
+                                   p->specialFolders->configDir()}) {
+        auto info = p->fileSystem->stat(folder);
+        EXPECT_TRUE(info && info->isDirectory) << folder.native();
+    }
+    ASSERT_EQ(p->fileSystem->writeFileAtomic(appData / "save.sd", Bytes{1, 2, 3}), FsError::None);
+    auto other = makeHeadlessPlatform();
+    EXPECT_NE(other->specialFolders->appData(), appData);  // runs never share these folders
+    HostPath root = appData.parent();
+    p.reset();
+    EXPECT_FALSE(other->fileSystem->stat(root));
+}
+
 TEST_F(HeadlessPlatformTest, DesktopFakesRecordAndShare) {
     EXPECT_FALSE(platform->clipboard->text());
     EXPECT_TRUE(platform->clipboard->setText("テキスト"));

@@ -59,14 +59,15 @@ class RecordingShell final : public Shell {
 
 class FixedSpecialFolders final : public SpecialFolders {
   public:
-    // appdata, documents, runtime and config folders under `root`.
+    // appdata, documents, runtime and config folders under `root`; all empty (none) when `root` is empty.
     explicit FixedSpecialFolders(HostPath root) : root_(std::move(root)) {}
-    HostPath appData() override { return root_ / "appdata"; }
-    HostPath documents() override { return root_ / "documents"; }
-    HostPath runtimeDir() override { return root_ / "runtime"; }
-    HostPath configDir() override { return root_ / "config"; }
+    HostPath appData() override { return under("appdata"); }
+    HostPath documents() override { return under("documents"); }
+    HostPath runtimeDir() override { return under("runtime"); }
+    HostPath configDir() override { return under("config"); }
 
   private:
+    HostPath under(const char* name) const { return root_.empty() ? HostPath() : root_ / name; }
     HostPath root_;
 };
 

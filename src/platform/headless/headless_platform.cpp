@@ -35,10 +35,21 @@ std::unique_ptr<HeadlessPlatform> makeHeadlessPlatform(HeadlessOptions options) 
     p->shell_ = install<RecordingShell>(p->shell);
     p->registry_ = install<MemoryRegistry>(p->registry);
     p->sharedMemory_ = install<MemorySharedMemory>(p->sharedMemory);
-    p->specialFolders = std::make_unique<FixedSpecialFolders>(options.specialFoldersRoot);
-    p->instanceLocks = std::make_unique<NoInstanceLocks>();
     if (!options.fileSystem) options.fileSystem = std::make_unique<PosixFileSystem>();
     p->fileSystem_ = install<FaultInjectingFileSystem>(p->fileSystem, std::move(options.fileSystem));
+    HostPath root = options.specialFoldersRoot;
+    if (root.empty()) {
+        p->tempFolder_ = std::make_unique<PrivateTempFolder>();
+        root = p->tempFolder_->path();
+    }
+    p->specialFolders = std::make_unique<FixedSpecialFolders>(root);
+    if (p->tempFolder_ && !root.empty()) {
+        // The folders exist on a desktop, so they exist in a fresh private root too.
+        SpecialFolders& f = *p->specialFolders;
+        for (const HostPath& folder : {f.appData(), f.documents(), f.runtimeDir(), f.configDir()})
+            p->fileSystem_->inner().makeDirectory(folder);
+    }
+    p->instanceLocks = std::make_unique<NoInstanceLocks>();
     return p;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/headless/virtual_clock.hpp"
 #include "platform/memory_registry.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/private_temp_folder.hpp"
 
 namespace qalen::platform {
 
@@ -27,8 +28,9 @@ struct HeadlessOptions {
     bool audioDevice = true;
     // The disk the run sees, wrapped for fault injection. Null: the host's file system.
     std::unique_ptr<FileSystem> fileSystem;
-    // Root of the application-data, documents, runtime and config folders.
-    HostPath specialFoldersRoot{"/tmp/qalen-headless"};
+    // Root of the application-data, documents, runtime and config folders (which are not made in advance).
+    // Empty: a private temporary folder that goes away with the platform.
+    HostPath specialFoldersRoot;
 };
 
 struct FallbackBox {
@@ -64,6 +66,7 @@ class HeadlessPlatform final : public Platform {
     MemorySharedMemory* sharedMemory_ = nullptr;
     FaultInjectingFileSystem* fileSystem_ = nullptr;
     std::vector<FallbackBox> fallbackBoxes_;
+    std::unique_ptr<PrivateTempFolder> tempFolder_;
 };
 
 std::unique_ptr<HeadlessPlatform> makeHeadlessPlatform(HeadlessOptions options = {});
