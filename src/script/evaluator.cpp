@@ -214,178 +214,272 @@ void Evaluator::run(const CompiledExpression& expr, bool floating, bool declarat
     status_ = EvalStatus::Ok;
     floating_ = floating;
     declaration_ = declaration;
-    bool fl = floating;  // the arithmetic of the current level
-    Slot* s = stack_.get();
+    bool fl = floating;  // the arithmetic of the current subscript level
+
+    // The common operations work on a local stack pointer; the others are out of line and work on top_, which
+    // is synchronised around their calls.
+    Slot* const base = stack_.get();
+    Slot* const limit = base + kStackSlots;
+    Slot* sp = base;  // the next free slot
+    auto call = [&](auto&& operation) {
+        top_ = static_cast<std::uint32_t>(sp - base);
+        bool ok = operation();
+        sp = base + top_;
+        return ok;
+    };
+    auto pushNumber = [&](std::int64_t i, double d) {
+        if (fl) {
+            sp->i = 0;
+            sp->d = d;
+        } else {
+            sp->i = i;
+            sp->d = 0.0;
+        }
+        sp->text = 0;
+        ++sp;
+    };
 
     for (const ExprInstruction& ins : expr.code()) {
         switch (ins.op) {
             case ExprOp::PushInteger:
-                if (!pushInteger(ins.integer, fl)) return;
+                if (sp == limit) {
+                    malformed(ins);
+                    goto done;
+                }
+                pushNumber(ins.integer, static_cast<double>(ins.integer));
                 break;
             case ExprOp::PushDouble:
-                if (!pushDouble(ins.real, fl)) return;
+                if (sp == limit) {
+                    malformed(ins);
+                    goto done;
+                }
+                pushNumber(fl ? 0 : numeric::truncateToInt64(ins.real), ins.real);
                 break;
             case ExprOp::PushText:
-                if (!pushText(expr.literal(ins))) return;
+                if (!call([&] { return pushText(expr.literal(ins)); })) goto done;
                 break;
-            case ExprOp::PushVariable:
-                if (!checkVariable(ins.variable)) return;
+            case ExprOp::PushVariable: {
+                // Fast path: the value of an integer user variable.
+                const VariableRecord* record = vars_.find(ins.variable);
+                if (record && ins.variable >= kFirstUserVariable && record->kind == ValueKind::Integer &&
+                    ins.prefix == 0 && !loadMode_ && !(declaration_ && nesting_ == 0) && sp != limit) {
+                    report_.number = ins.variable;
+                    report_.element = 0;
+                    report_.prefix = 0;
+                    std::int64_t v = record->elementCount > 0 ? record->integers[0] : 0;
+                    pushNumber(v, static_cast<double>(v));
+                    break;
+                }
+                if (!call([&] { return checkVariable(ins.variable); })) goto done;
                 if (declaration_ && nesting_ == 0) {
                     report_.number = ins.variable;
                     report_.element = 0;
                     report_.prefix = ins.prefix;
                     break;
                 }
-                if (!pushElement(ins.variable, 0, ins.prefix, fl)) return;
+                if (!call([&] { return pushElement(ins.variable, 0, ins.prefix, fl); })) goto done;
                 break;
+            }
             case ExprOp::PushWhole:
-                if (!checkVariable(ins.variable)) return;
+                if (!call([&] { return checkVariable(ins.variable); })) goto done;
+                if (sp == limit) {
+                    malformed(ins);
+                    goto done;
+                }
                 report_ = VariableRef{ins.variable, 0, ins.prefix, true};
-                if (!pushInteger(0, fl)) return;
+                pushNumber(0, 0.0);
                 break;
             case ExprOp::BeginSubscript:
-                if (!checkVariable(ins.variable)) return;
-                if (nesting_ == kStackSlots) return (void)malformed(ins);
-                if (!pushInteger(0, false)) return;
-                levels_[nesting_++] = SubscriptLevel{top_ - 1, ins.variable, ins.prefix};
+                if (!call([&] { return checkVariable(ins.variable); })) goto done;
+                if (sp == limit || nesting_ == kStackSlots) {
+                    malformed(ins);
+                    goto done;
+                }
+                *sp = Slot{};
+                levels_[nesting_++] =
+                    SubscriptLevel{static_cast<std::uint32_t>(sp - base), ins.variable, ins.prefix};
+                ++sp;
                 fl = false;
                 break;
             case ExprOp::EndSubscript:
-                if (!endSubscript(ins)) return;
+                if (!call([&] { return endSubscript(ins); })) goto done;
                 fl = floating_ && nesting_ == 0;
                 break;
             case ExprOp::Separator:
                 break;
-            case ExprOp::Negate: {
-                if (top_ < 1) return (void)malformed(ins);
-                Slot& a = s[top_ - 1];
+            case ExprOp::Negate:
+                if (sp == base) {
+                    malformed(ins);
+                    goto done;
+                }
                 if (fl)
-                    a.d = -a.d;
+                    sp[-1].d = -sp[-1].d;
                 else
-                    a.i = numeric::wrappingNeg(a.i);
+                    sp[-1].i = numeric::wrappingNeg(sp[-1].i);
                 break;
-            }
             case ExprOp::TextToNumber:
-                if (top_ < 1) return (void)malformed(ins);
-                if (!textToNumber(s[top_ - 1], fl)) return;
+                if (sp == base) {
+                    malformed(ins);
+                    goto done;
+                }
+                if (!textToNumber(sp[-1], fl)) goto done;
                 break;
             case ExprOp::NumberToText:
-                if (top_ < 1) return (void)malformed(ins);
-                if (!numberToText(s[top_ - 1], fl)) return;
+                if (sp == base) {
+                    malformed(ins);
+                    goto done;
+                }
+                if (!numberToText(sp[-1], fl)) goto done;
                 break;
             case ExprOp::Unknown:
-                return (void)malformed(ins);
-            case ExprOp::Malformed:
-                return (void)malformed(ins);
-            default: {
-                // Binary operations: the left operand is replaced by the result.
-                if (top_ < 2) return (void)malformed(ins);
-                Slot& a = s[top_ - 2];
-                Slot& b = s[top_ - 1];
-                --top_;
-                switch (ins.op) {
-                    case ExprOp::Add:
-                        if (a.text != 0 || b.text != 0) {
-                            if (a.text == 0 || b.text == 0)
-                                return (void)fail(evaluation_error::kTextWithNumber);
-                            std::string& left = texts_[a.text];
-                            const std::string& right = texts_[b.text];
-                            if (left.size() + right.size() <= kMaxTextLength) left += right;
-                        } else if (fl) {
-                            a.d += b.d;
-                        } else {
-                            a.i = numeric::wrappingAdd(a.i, b.i);
-                        }
-                        break;
-                    case ExprOp::Equal:
-                    case ExprOp::NotEqual: {
-                        bool equal;
-                        if (a.text != 0 || b.text != 0) {
-                            if (a.text == 0 || b.text == 0)
-                                return (void)fail(evaluation_error::kTextWithNumber);
-                            equal = texts_[a.text] == texts_[b.text];
-                        } else {
-                            equal = fl ? a.d == b.d : a.i == b.i;
-                        }
-                        bool result = ins.op == ExprOp::Equal ? equal : !equal;
-                        a = fl ? Slot{0, result ? 1.0 : 0.0, 0} : Slot{result ? 1 : 0, 0.0, 0};
-                        break;
-                    }
-                    case ExprOp::Subtract:
-                        if (fl)
-                            a.d -= b.d;
-                        else
-                            a.i = numeric::wrappingSub(a.i, b.i);
-                        break;
-                    case ExprOp::Multiply:
-                        if (fl)
-                            a.d *= b.d;
-                        else
-                            a.i = numeric::wrappingMul(a.i, b.i);
-                        break;
-                    case ExprOp::Divide:
-                        if (fl)
-                            a.d = numeric::divideDouble(a.d, b.d).value_or(0.0);
-                        else
-                            a.i = numeric::divideInteger(a.i, b.i).value_or(0);
-                        break;
-                    // The integer-only operations drop the right operand in floating arithmetic.
-                    case ExprOp::Remainder:
-                        if (!fl) a.i = numeric::remainderInteger(a.i, b.i).value_or(0);
-                        break;
-                    case ExprOp::BitAnd:
-                        if (!fl) a.i &= b.i;
-                        break;
-                    case ExprOp::BitOr:
-                        if (!fl) a.i |= b.i;
-                        break;
-                    case ExprOp::BitXor:
-                        if (!fl) a.i ^= b.i;
-                        break;
-                    // Comparisons and logic work on the numbers and leave the left slot's text reference
-                    // alone.
-                    case ExprOp::Less:
-                        if (fl)
-                            a.d = a.d < b.d ? 1.0 : 0.0;
-                        else
-                            a.i = a.i < b.i ? 1 : 0;
-                        break;
-                    case ExprOp::Greater:
-                        if (fl)
-                            a.d = a.d > b.d ? 1.0 : 0.0;
-                        else
-                            a.i = a.i > b.i ? 1 : 0;
-                        break;
-                    case ExprOp::LessEqual:
-                        if (fl)
-                            a.d = a.d <= b.d ? 1.0 : 0.0;
-                        else
-                            a.i = a.i <= b.i ? 1 : 0;
-                        break;
-                    case ExprOp::GreaterEqual:
-                        if (fl)
-                            a.d = a.d >= b.d ? 1.0 : 0.0;
-                        else
-                            a.i = a.i >= b.i ? 1 : 0;
-                        break;
-                    case ExprOp::LogicalAnd:
-                        if (fl)
-                            a.d = (a.d != 0.0 && b.d != 0.0) ? 1.0 : 0.0;
-                        else
-                            a.i = (a.i != 0 && b.i != 0) ? 1 : 0;
-                        break;
-                    case ExprOp::LogicalOr:
-                        if (fl)
-                            a.d = (a.d != 0.0 || b.d != 0.0) ? 1.0 : 0.0;
-                        else
-                            a.i = (a.i != 0 || b.i != 0) ? 1 : 0;
-                        break;
-                    default:
-                        return (void)malformed(ins);
-                }
+            case ExprOp::Malformed: {
+                malformed(ins);
+                goto done;
             }
+
+// The binary operations pop the right operand and replace the left one with the result.
+#define QALEN_BINARY_OPERANDS \
+    if (sp - base < 2) {      \
+        malformed(ins);       \
+        goto done;            \
+    }                         \
+    --sp;                     \
+    Slot& a = sp[-1];         \
+    Slot& b = sp[0];
+
+            case ExprOp::Add: {
+                QALEN_BINARY_OPERANDS
+                if (a.text != 0 || b.text != 0) {
+                    if (a.text == 0 || b.text == 0) {
+                        fail(evaluation_error::kTextWithNumber);
+                        goto done;
+                    }
+                    std::string& left = texts_[a.text];
+                    const std::string& right = texts_[b.text];
+                    if (left.size() + right.size() <= kMaxTextLength) left += right;
+                } else if (fl) {
+                    a.d += b.d;
+                } else {
+                    a.i = numeric::wrappingAdd(a.i, b.i);
+                }
+                break;
+            }
+            case ExprOp::Equal:
+            case ExprOp::NotEqual: {
+                QALEN_BINARY_OPERANDS
+                bool equal;
+                if (a.text != 0 || b.text != 0) {
+                    if (a.text == 0 || b.text == 0) {
+                        fail(evaluation_error::kTextWithNumber);
+                        goto done;
+                    }
+                    equal = texts_[a.text] == texts_[b.text];
+                } else {
+                    equal = fl ? a.d == b.d : a.i == b.i;
+                }
+                bool result = ins.op == ExprOp::Equal ? equal : !equal;
+                a = fl ? Slot{0, result ? 1.0 : 0.0, 0} : Slot{result ? 1 : 0, 0.0, 0};
+                break;
+            }
+            case ExprOp::Subtract: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d -= b.d;
+                else
+                    a.i = numeric::wrappingSub(a.i, b.i);
+                break;
+            }
+            case ExprOp::Multiply: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d *= b.d;
+                else
+                    a.i = numeric::wrappingMul(a.i, b.i);
+                break;
+            }
+            case ExprOp::Divide: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d = numeric::divideDouble(a.d, b.d).value_or(0.0);
+                else
+                    a.i = numeric::divideInteger(a.i, b.i).value_or(0);
+                break;
+            }
+            // The integer-only operations drop the right operand in floating arithmetic.
+            case ExprOp::Remainder: {
+                QALEN_BINARY_OPERANDS
+                if (!fl) a.i = numeric::remainderInteger(a.i, b.i).value_or(0);
+                break;
+            }
+            case ExprOp::BitAnd: {
+                QALEN_BINARY_OPERANDS
+                if (!fl) a.i &= b.i;
+                break;
+            }
+            case ExprOp::BitOr: {
+                QALEN_BINARY_OPERANDS
+                if (!fl) a.i |= b.i;
+                break;
+            }
+            case ExprOp::BitXor: {
+                QALEN_BINARY_OPERANDS
+                if (!fl) a.i ^= b.i;
+                break;
+            }
+            // Comparisons and logic work on the numbers and leave the left slot's text reference alone.
+            case ExprOp::Less: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d = a.d < b.d ? 1.0 : 0.0;
+                else
+                    a.i = a.i < b.i ? 1 : 0;
+                break;
+            }
+            case ExprOp::Greater: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d = a.d > b.d ? 1.0 : 0.0;
+                else
+                    a.i = a.i > b.i ? 1 : 0;
+                break;
+            }
+            case ExprOp::LessEqual: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d = a.d <= b.d ? 1.0 : 0.0;
+                else
+                    a.i = a.i <= b.i ? 1 : 0;
+                break;
+            }
+            case ExprOp::GreaterEqual: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d = a.d >= b.d ? 1.0 : 0.0;
+                else
+                    a.i = a.i >= b.i ? 1 : 0;
+                break;
+            }
+            case ExprOp::LogicalAnd: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d = (a.d != 0.0 && b.d != 0.0) ? 1.0 : 0.0;
+                else
+                    a.i = (a.i != 0 && b.i != 0) ? 1 : 0;
+                break;
+            }
+            case ExprOp::LogicalOr: {
+                QALEN_BINARY_OPERANDS
+                if (fl)
+                    a.d = (a.d != 0.0 || b.d != 0.0) ? 1.0 : 0.0;
+                else
+                    a.i = (a.i != 0 || b.i != 0) ? 1 : 0;
+                break;
+            }
+#undef QALEN_BINARY_OPERANDS
         }
     }
+done:
+    top_ = static_cast<std::uint32_t>(sp - base);
 }
 
 std::int64_t Evaluator::evalInteger(const CompiledExpression& expr) {
