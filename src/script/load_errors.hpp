@@ -4,12 +4,10 @@
 
 namespace qalen::load_error {
 
-inline constexpr int kOutOfMemory = 100010;       // a table would not fit in memory
 inline constexpr int kFileUnreadable = 104010;    // argument: the file name; also a file whose contents lie
 inline constexpr int kFileMissing = 104060;       // argument: the file name
 inline constexpr int kSlotCountVersion = 105000;  // qvt.qbn is not of version 555; argument: the file name
 inline constexpr int kUnknownLabel = 108180;      // argument: the label name
-inline constexpr int kDefinitionNumber = 900070;  // a variable definition names a slot that does not exist
 inline constexpr int kScriptNumber = 901030;      // the script list names a script number not below its count
 
 }  // namespace qalen::load_error

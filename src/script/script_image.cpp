@@ -79,6 +79,17 @@ std::optional<ScriptImage> ScriptImage::decode(Bytes file, std::uint32_t number,
         }
     }
 
+    // Decoded after every record is read, so the pointers are taken from a vector that no longer grows.
+    image.expressions_.reserve(image.arguments_.size() + 1);
+    for (const ArgumentRecord& arg : image.arguments_)
+        if (arg.expressionInBounds) image.expressions_.push_back(CompiledExpression::decode(arg.expression));
+    // A record cut off before its operation code: what evaluating a record without expression bytes reports.
+    const std::uint8_t cutOff[1] = {0};
+    image.expressions_.push_back(CompiledExpression::decode(ByteSpan(cutOff, 1)));
+    std::size_t next = 0;
+    for (ArgumentRecord& arg : image.arguments_)
+        arg.compiled = arg.expressionInBounds ? &image.expressions_[next++] : &image.expressions_.back();
+
     image.lines_.resize(s.instructionCount);
     ByteReader lines(file.data() + offsets[3], s.sizes[3]);
     for (std::uint32_t& line : image.lines_) lines.u32(line);

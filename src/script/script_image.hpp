@@ -16,6 +16,7 @@
 #include "script/command_catalogue.hpp"
 #include "script/command_handler.hpp"
 #include "script/compiled_file_context.hpp"
+#include "script/expression.hpp"
 #include "script/section_scrambling.hpp"
 
 namespace qalen {
@@ -40,6 +41,10 @@ struct ArgumentRecord {
     // section, which is how records that carry other values in these fields look.
     ByteSpan expression;
     bool expressionInBounds = false;
+    // The expression decoded once. For a record whose bytes lie outside the section it is an expression that
+    // reports itself as malformed when evaluated, so a forged record is a numbered error, never a wild read.
+    // Never null in a decoded image.
+    const CompiledExpression* compiled = nullptr;
 
     // The call command's label argument keeps a label number resolved at load time here (0: by name).
     std::uint16_t callLabel() const { return static_cast<std::uint16_t>(selector | extra << 8); }
@@ -102,6 +107,7 @@ class ScriptImage {
     ByteSpan expressionData_;
     std::vector<Instruction> instructions_;
     std::vector<ArgumentRecord> arguments_;
+    std::vector<CompiledExpression> expressions_;  // the records point here; the last is the malformed one
     std::vector<std::uint32_t> lines_;
 };
 

@@ -7,25 +7,27 @@
 
 namespace qalen {
 
-ScriptLoader::ScriptLoader(CompiledFileSource& files, ErrorReporter& errors, ScriptLoadHooks& hooks,
-                           const ScriptKey& key)
-    : files_(files),
-      errors_(errors),
-      hooks_(hooks),
+namespace {
+constexpr int kGlobalDefinitions = -1;
+}  // namespace
+
+ScriptLoader::ScriptLoader(const Parts& parts, const ScriptKey& key)
+    : parts_(parts),
       key_(key),
       outsideList_(std::make_unique<ScriptImage>(std::numeric_limits<std::uint32_t>::max())) {}
 
 bool ScriptLoader::loadAll() {
-    if (!hooks_.loadErrorTexts()) return false;
+    auto file = read(kErrorTextsFile);
+    if (!file || !parts_.hooks.installErrorTexts(*file)) return false;
 
-    auto file = read(kCommandDefinitionsFile);
+    file = read(kCommandDefinitionsFile);
     if (!file || !(catalogue_ = CommandCatalogue::parse(*file, context(kCommandDefinitionsFile))))
         return false;
-    hooks_.commandDefinitionsLoaded(*catalogue_);
+    parts_.hooks.commandDefinitionsLoaded(*catalogue_);
 
     file = read(kSlotCountFile);
     if (!file || !(slots_ = SlotCount::parse(*file, context(kSlotCountFile)))) return false;
-    if (!hooks_.createVariableSlots(slots_->slotCount())) return false;
+    parts_.variables.createSlots(slots_->highestVariable);
 
     file = read(kScriptListFile);
     if (!file || !(scriptList_ = ScriptList::parse(*file, context(kScriptListFile)))) return false;
@@ -33,35 +35,20 @@ bool ScriptLoader::loadAll() {
     images_.resize(scriptList_->count());
 
     file = read(kVariableDefinitionsFile);
-    if (!file) return false;
-    definitions_ =
-        VariableDefinitions::parse(std::move(*file), slots_->slotCount(), context(kVariableDefinitionsFile));
-    if (!definitions_) return false;
-    if (!applyGlobalDefinitions()) return false;
+    if (!file ||
+        !(definitions_ = VariableDefinitions::parse(*file, parts_.variables.slotCount(), parts_.errors)))
+        return false;
+    if (!definitions_->apply(parts_.variables, parts_.evaluator, kGlobalDefinitions)) return false;
 
     file = read(kLabelsFile);
     if (!file || !(labels_ = LabelTable::parse(*file, context(kLabelsFile)))) return false;
 
     const std::int64_t start = labels_->find(kStartLabel);
     if (start == LabelTable::kNotFound) {
-        errors_.report(load_error::kUnknownLabel, {std::string(kStartLabel)}, true);
+        parts_.errors.report(load_error::kUnknownLabel, {std::string(kStartLabel)}, true);
         return false;
     }
-    return hooks_.startSystemThread(*labels_->label(static_cast<std::uint64_t>(start)));
-}
-
-bool ScriptLoader::applyGlobalDefinitions() {
-    if (!definitions_) return true;
-    for (const VariableDefinition& def : definitions_->all())
-        if (def.appliesGlobally() && !hooks_.applyDefinition(def)) return false;
-    return true;
-}
-
-bool ScriptLoader::applyScriptDefinitions(std::uint32_t script) {
-    if (!definitions_) return true;
-    for (const VariableDefinition& def : definitions_->all())
-        if (def.belongsTo(script) && !hooks_.applyDefinition(def)) return false;
-    return true;
+    return parts_.hooks.startSystemThread(*labels_->label(static_cast<std::uint64_t>(start)));
 }
 
 const ScriptImage& ScriptLoader::loadScript(std::uint32_t number) {
@@ -69,7 +56,7 @@ const ScriptImage& ScriptLoader::loadScript(std::uint32_t number) {
     if (number >= images_.size()) {
         // Nothing in the game can have this number (a forged label or thread-state text): it is a file that
         // does not exist.
-        errors_.report(load_error::kFileMissing, {name}, true);
+        parts_.errors.report(load_error::kFileMissing, {name}, true);
         return *outsideList_;
     }
     if (images_[number]) return *images_[number];
@@ -79,19 +66,25 @@ const ScriptImage& ScriptLoader::loadScript(std::uint32_t number) {
 
     auto file = read(name);
     if (!file) return slot;
-    auto image = ScriptImage::decode(std::move(*file), number, key_, *catalogue_, hooks_.commandTable(),
+    auto image = ScriptImage::decode(std::move(*file), number, key_, *catalogue_, parts_.hooks.commandTable(),
                                      context(name));
     if (!image) return slot;
     slot = std::move(*image);
     resolveLabels(slot);
-    applyScriptDefinitions(number);
+    if (definitions_) definitions_->apply(parts_.variables, parts_.evaluator, static_cast<int>(number));
     return slot;
 }
 
 std::optional<std::uint32_t> ScriptLoader::constantLabel(const ArgumentRecord& arg) {
     if (!arg.expressionInBounds || !labels_) return std::nullopt;
+    Evaluator& evaluator = parts_.evaluator;
     std::string text;
-    if (!hooks_.constantText(arg.expression, text)) return std::nullopt;
+    // In load mode a variable reference stops the evaluation and marks it as not constant.
+    evaluator.setLoadMode(true);
+    evaluator.evalText(text, *arg.compiled);
+    const bool constant = evaluator.status() == EvalStatus::Ok && evaluator.lastWasConstant();
+    evaluator.setLoadMode(false);
+    if (!constant) return std::nullopt;
     const std::int64_t label = labels_->find(text);
     if (label == LabelTable::kNotFound) return std::nullopt;
     return static_cast<std::uint32_t>(label);

@@ -1,13 +1,14 @@
 // Loading the compiled script files at start-up, and each compiled script on first use.
 //
 // Start-up reads the files in a fixed order, and the first failure stops it: the error texts, the command
-// definitions, the variable-slot count, the script list, the variable definitions, then the global variable
-// definitions are applied, then the labels; finally the "SYSTEM" thread is started at the label
-// "SYSTEM_START". Scripts are loaded when a thread first needs them and stay loaded.
+// definitions, the variable-slot count (the slots are created), the script list, the variable definitions,
+// then the global variable definitions are applied, then the labels; finally the "SYSTEM" thread is started
+// at the label "SYSTEM_START". Scripts are loaded when a thread first needs them and stay loaded: a jump or
+// call whose label is a constant text is resolved then, and the script's own variable definitions are
+// applied.
 //
-// The loader owns what it reads; the rest of the engine takes part through ScriptLoadHooks: reading the error
-// texts, filling the command table, creating variable slots, applying a variable definition, evaluating a
-// label expression in load mode, and binding the "SYSTEM" thread.
+// The loader owns what it reads and works on the variables and the evaluator directly; the parts of the
+// engine it does not know take part through ScriptLoadHooks.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,13 @@
 #include "script/command_handler.hpp"
 #include "script/compiled_file_source.hpp"
 #include "script/error_report.hpp"
+#include "script/evaluator.hpp"
 #include "script/label_table.hpp"
 #include "script/script_image.hpp"
 #include "script/script_list.hpp"
 #include "script/slot_count_file.hpp"
 #include "script/variable_definitions.hpp"
+#include "script/variables.hpp"
 
 namespace qalen {
 
@@ -33,22 +36,14 @@ class ScriptLoadHooks {
   public:
     virtual ~ScriptLoadHooks() = default;
 
-    // Reads qvbin\qve.qbn into the error reporter's table. False after reporting.
-    virtual bool loadErrorTexts() = 0;
+    // Installs the game's error texts from the qve.qbn image. False after reporting.
+    virtual bool installErrorTexts(ByteSpan image) = 0;
     // The command definitions have been read: take the key map, fill the command table. From now on
-    // commandTable() is final and every loaded script takes its handlers from it.
+    // commandTable() is final, and every script loaded takes its handlers from it.
     virtual void commandDefinitionsLoaded(const CommandCatalogue& catalogue) = 0;
     virtual const CommandTable& commandTable() const = 0;
-    // Creates the variable slots 0..slotCount-1. False after reporting.
-    virtual bool createVariableSlots(std::uint64_t slotCount) = 0;
-    // Applies one definition: class, kind and dimensions, and every element set to the initial value (a text
-    // value is its expression evaluated as text). False after reporting.
-    virtual bool applyDefinition(const VariableDefinition& definition) = 0;
-    // Evaluates a label expression as text in load mode (a variable reference stops it): true and the text
-    // when the expression is constant.
-    virtual bool constantText(ByteSpan expression, std::string& text) = 0;
-    // Binds the "SYSTEM" thread to the label (its script, instruction and the two depths); the hook loads the
-    // script through ScriptLoader::loadScript. False when there is no "SYSTEM" thread.
+    // Binds the "SYSTEM" thread to the label: its script (loaded through ScriptLoader::loadScript), its
+    // instruction and the two depths. False when there is no "SYSTEM" thread.
     virtual bool startSystemThread(const Label& label) = 0;
 };
 
@@ -56,8 +51,17 @@ class ScriptLoader {
   public:
     static constexpr std::string_view kStartLabel = "SYSTEM_START";
 
-    ScriptLoader(CompiledFileSource& files, ErrorReporter& errors, ScriptLoadHooks& hooks,
-                 const ScriptKey& key);
+    // What the loader works with; all of it outlives the loader.
+    struct Parts {
+        CompiledFileSource& files;
+        ErrorReporter& errors;
+        Variables& variables;
+        Evaluator& evaluator;
+        ScriptLoadHooks& hooks;
+    };
+    ScriptLoader(const Parts& parts, const ScriptKey& key);
+    ScriptLoader(const ScriptLoader&) = delete;
+    ScriptLoader& operator=(const ScriptLoader&) = delete;
 
     // The start-up sequence. False after reporting; start-up then stops.
     bool loadAll();
@@ -70,10 +74,6 @@ class ScriptLoader {
     const ScriptImage* loadedScript(std::uint32_t number) const {
         return number < images_.size() ? images_[number].get() : nullptr;
     }
-
-    // Applies the global definitions (scopes 1 and 3), or those of one script. False after the first failure.
-    bool applyGlobalDefinitions();
-    bool applyScriptDefinitions(std::uint32_t script);
 
     // What the files held; valid once loadAll() got that far.
     const CommandCatalogue& catalogue() const { return *catalogue_; }
@@ -89,14 +89,12 @@ class ScriptLoader {
     }
 
   private:
-    std::optional<Bytes> read(std::string_view name) { return files_.load(name); }
-    CompiledFileContext context(std::string_view name) const { return {name, errors_}; }
+    std::optional<Bytes> read(std::string_view name) { return parts_.files.load(name); }
+    CompiledFileContext context(std::string_view name) const { return {name, parts_.errors}; }
     void resolveLabels(ScriptImage& image);
     std::optional<std::uint32_t> constantLabel(const ArgumentRecord& arg);
 
-    CompiledFileSource& files_;
-    ErrorReporter& errors_;
-    ScriptLoadHooks& hooks_;
+    Parts parts_;
     ScriptKey key_;
 
     std::optional<CommandCatalogue> catalogue_;

@@ -2,12 +2,6 @@
 
 namespace qalen {
 
-namespace {
-// What one slot costs at least: its pointer and its variable record. The slot table is refused before it is
-// made when the count could not fit in memory, as a failed allocation would be.
-constexpr std::uint64_t kSlotBytes = sizeof(void*) + 64;
-}  // namespace
-
 std::optional<SlotCount> SlotCount::parse(ByteSpan image, const CompiledFileContext& ctx) {
     ByteReader in(image);
     std::uint32_t version = 0;
@@ -22,10 +16,6 @@ std::optional<SlotCount> SlotCount::parse(ByteSpan image, const CompiledFileCont
     }
     if (!in.u32(slots.highestVariable) || !in.u32(slots.exposedCount)) {
         ctx.unreadable();
-        return std::nullopt;
-    }
-    if (!allocationFits(slots.slotCount(), kSlotBytes)) {
-        ctx.fail(load_error::kOutOfMemory, {});
         return std::nullopt;
     }
     return slots;

@@ -5,6 +5,7 @@
 #include "script/command_catalogue.hpp"
 #include "script/compiled_file_names.hpp"
 #include "script/compiled_set_fixture.hpp"
+#include "script/evaluator.hpp"
 #include "script/label_table.hpp"
 #include "script/script_image.hpp"
 #include "script/script_list.hpp"
@@ -17,7 +18,7 @@
 namespace qalen {
 namespace {
 
-using testing::LoadErrorLog;
+using test::RecordingErrors;
 
 int unknownCommand(Engine&) {
     return -1;
@@ -27,7 +28,7 @@ int commandOne(Engine&) {
 }
 
 struct ReaderTest : ::testing::Test {
-    LoadErrorLog log;
+    RecordingErrors log;
     CompiledFileContext ctx(std::string_view name = "qvbin\\x.qbn") { return {name, log}; }
 };
 
@@ -38,7 +39,7 @@ TEST(CompiledFileNames, ScriptNumbersHaveFiveDigits) {
 }
 
 TEST_F(ReaderTest, CatalogueKeepsNamesTypesChecksErrnoTextsAndKeyMap) {
-    auto catalogue = CommandCatalogue::parse(testing::catalogueFile(testing::standardCommands()), ctx());
+    auto catalogue = CommandCatalogue::parse(test::catalogueFile(test::standardCommands()), ctx());
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(catalogue->commandCount(), 44u);
     const CommandDefinition* one = catalogue->command(1);
@@ -63,14 +64,14 @@ TEST_F(ReaderTest, SlotCountChecksItsVersionAndTheSlotTableSize) {
         Bytes file;
         int error;  // 0: accepted
     };
-    Bytes shortFile = testing::slotCountFile(1999);
+    Bytes shortFile = test::slotCountFile(1999);
     shortFile.resize(12);
     const Case cases[] = {
-        {testing::slotCountFile(1999, 7), 0},
-        {testing::slotCountFile(0), 0},
-        {testing::slotCountFile(1999, 0, 554), load_error::kSlotCountVersion},
-        {testing::slotCountFile(1999, 0, 0), load_error::kSlotCountVersion},
-        {testing::slotCountFile(0xFFFFFFFF), load_error::kOutOfMemory},
+        {test::slotCountFile(1999, 7), 0},
+        {test::slotCountFile(0), 0},
+        {test::slotCountFile(1999, 0, 554), load_error::kSlotCountVersion},
+        {test::slotCountFile(1999, 0, 0), load_error::kSlotCountVersion},
+        {test::slotCountFile(0xFFFFFFFF), 0},  // the variables keep the slots they can address
         {shortFile, load_error::kFileUnreadable},
     };
     for (const Case& c : cases) {
@@ -82,14 +83,14 @@ TEST_F(ReaderTest, SlotCountChecksItsVersionAndTheSlotTableSize) {
             EXPECT_TRUE(log.errors[0].stop);
         }
     }
-    auto slots = SlotCount::parse(testing::slotCountFile(1999, 7), ctx());
+    auto slots = SlotCount::parse(test::slotCountFile(1999, 7), ctx());
     EXPECT_EQ(slots->slotCount(), 2000u);
     EXPECT_EQ(slots->exposedCount, 7u);
 }
 
 TEST_F(ReaderTest, ScriptListKeepsNamesByNumberAndValuesInEntryOrder) {
     auto list = ScriptList::parse(
-        testing::scriptListFile({{2, "c.src", 30}, {0, "x.src", 10}, {0, "a.src", 20}}), ctx());
+        test::scriptListFile({{2, "c.src", 30}, {0, "x.src", 10}, {0, "a.src", 20}}), ctx());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->count(), 3u);
     EXPECT_EQ(*list->name(0), "a.src");
@@ -102,57 +103,9 @@ TEST_F(ReaderTest, ScriptListKeepsNamesByNumberAndValuesInEntryOrder) {
     EXPECT_EQ(list->entryValue(0), std::nullopt);
     EXPECT_EQ(list->entryValue(4), std::nullopt);
 
-    EXPECT_FALSE(ScriptList::parse(testing::scriptListFile({{0, "a"}, {2, "b"}}), ctx()));
+    EXPECT_FALSE(ScriptList::parse(test::scriptListFile({{0, "a"}, {2, "b"}}), ctx()));
     ASSERT_EQ(log.codes(), std::vector<int>{load_error::kScriptNumber});
     EXPECT_EQ(std::get<std::int64_t>(log.errors[0].args[0]), 2);
-}
-
-TEST_F(ReaderTest, VariableDefinitionsKeepShapesAndInitialValues) {
-    const Bytes text = testing::textLiteral("abc");
-    auto defs = VariableDefinitions::parse(
-        testing::variableFile(
-            {{.scope = 1, .varClass = 2, .number = 1000, .kind = 1, .integerValue = -5},
-             {.scope = 2, .owner = 3, .number = 1001, .kind = 2, .dims = {3, 4}, .doubleValue = 2.5},
-             {.scope = 3, .number = 12, .kind = 3, .dims = {9}, .text = text}}),
-        1002, ctx());
-    ASSERT_TRUE(defs);
-    const auto& all = defs->all();
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].dimCount, 0);  // a single element
-    EXPECT_EQ(all[0].varClass, 2);
-    EXPECT_EQ(all[0].integerValue, -5);
-    EXPECT_TRUE(all[0].appliesGlobally());
-    EXPECT_EQ(all[1].dimCount, 2);
-    EXPECT_EQ(all[1].dims[0], 3u);
-    EXPECT_EQ(all[1].dims[1], 4u);
-    EXPECT_EQ(all[1].dims[2], 0u);
-    EXPECT_EQ(all[1].doubleValue, 2.5);
-    EXPECT_FALSE(all[1].appliesGlobally());
-    EXPECT_TRUE(all[1].belongsTo(3));
-    EXPECT_FALSE(all[1].belongsTo(2));
-    EXPECT_TRUE(all[2].appliesGlobally());
-    EXPECT_EQ(Bytes(all[2].textExpression.begin(), all[2].textExpression.end()), text);
-    EXPECT_TRUE(log.errors.empty());
-}
-
-TEST_F(ReaderTest, VariableDefinitionsRefuseWhatCannotBeStored) {
-    struct Case {
-        testing::DefinitionSpec def;
-        int error;
-    };
-    const Case cases[] = {
-        {{.number = 1002}, load_error::kDefinitionNumber},
-        {{.number = 1001, .dims = std::vector<std::uint32_t>(8, 1)}, 0},
-        {{.number = 1001, .dims = std::vector<std::uint32_t>(9, 1)}, load_error::kFileUnreadable},
-        {{.number = 1001, .kind = 0}, load_error::kFileUnreadable},
-        {{.number = 1001, .kind = 4}, load_error::kFileUnreadable},
-    };
-    for (const Case& c : cases) {
-        log.errors.clear();
-        auto defs = VariableDefinitions::parse(testing::variableFile({c.def}), 1002, ctx());
-        EXPECT_EQ(defs.has_value(), c.error == 0);
-        EXPECT_EQ(log.codes(), c.error ? std::vector<int>{c.error} : std::vector<int>{});
-    }
 }
 
 // A name whose hash has the given top byte.
@@ -170,11 +123,11 @@ TEST_F(ReaderTest, LabelsAreFoundFromTheirHashGroupToTheEndOfTheTable) {
     const std::string top = nameWithTopByte(0xFF);
     const std::uint32_t highHash = murmurHash2(high);
     // Label 1 pretends to have the hash of `high`: only the name comparison tells them apart.
-    std::vector<testing::LabelSpec> labels = {{zero, 10, 0, 1, 2},
-                                              {"impostor", 11, 0, 0, 0, highHash},
-                                              {high, 12, 1},
-                                              {top, 13, 2},
-                                              {zero2, 14, 3}};
+    std::vector<test::LabelSpec> labels = {{zero, 10, 0, 1, 2},
+                                           {"impostor", 11, 0, 0, 0, highHash},
+                                           {high, 12, 1},
+                                           {top, 13, 2},
+                                           {zero2, 14, 3}};
     struct Case {
         std::string name;
         std::vector<std::uint32_t> buckets;  // top byte 0, 0x80, 0xFF
@@ -195,12 +148,11 @@ TEST_F(ReaderTest, LabelsAreFoundFromTheirHashGroupToTheEndOfTheTable) {
         buckets[0] = c.buckets[0];
         buckets[0x80] = c.buckets[1];
         buckets[0xFF] = c.buckets[2];
-        auto table = LabelTable::parse(testing::labelFileAsGiven(labels, buckets), ctx());
+        auto table = LabelTable::parse(test::labelFileAsGiven(labels, buckets), ctx());
         ASSERT_TRUE(table);
         EXPECT_EQ(table->find(c.name), c.expected) << c.name;
     }
-    auto table =
-        LabelTable::parse(testing::labelFileAsGiven(labels, std::vector<std::uint32_t>(256, 0)), ctx());
+    auto table = LabelTable::parse(test::labelFileAsGiven(labels, std::vector<std::uint32_t>(256, 0)), ctx());
     ASSERT_EQ(table->size(), 5u);
     const Label* first = table->label(0);
     EXPECT_EQ(first->name, zero);
@@ -212,20 +164,20 @@ TEST_F(ReaderTest, LabelsAreFoundFromTheirHashGroupToTheEndOfTheTable) {
 }
 
 TEST_F(ReaderTest, TheFirstOfTwoLabelsWithOneNameWins) {
-    auto table = LabelTable::parse(testing::labelFile({{"twice", 1}, {"twice", 2}}), ctx());
+    auto table = LabelTable::parse(test::labelFile({{"twice", 1}, {"twice", 2}}), ctx());
     ASSERT_TRUE(table);
     EXPECT_EQ(table->label(table->find("twice"))->instruction, 1u);
 }
 
 struct ScriptImageTest : ReaderTest {
     CommandCatalogue catalogue =
-        *CommandCatalogue::parse(testing::catalogueFile(testing::standardCommands()), ctx());
+        *CommandCatalogue::parse(test::catalogueFile(test::standardCommands()), ctx());
     CommandTable commands;
     ScriptImageTest() {
         commands.unknown = unknownCommand;
         commands.slots[1] = commandOne;
     }
-    std::optional<ScriptImage> decode(const Bytes& file, const ScriptKey& key = testing::testKey()) {
+    std::optional<ScriptImage> decode(const Bytes& file, const ScriptKey& key = test::testKey()) {
         return ScriptImage::decode(file, 7, key, catalogue, commands, ctx("qvbin\\qvt00007.qbn"));
     }
 };
@@ -233,14 +185,14 @@ struct ScriptImageTest : ReaderTest {
 TEST_F(ScriptImageTest, DecodesInstructionsArgumentsExpressionsAndLines) {
     Bytes data;
     const Bytes five = {'B', 1, 0, 5, 'X'};  // odd section lengths show that every section restarts the key
-    testing::ArgSpec value = testing::expressionArg(data, 0, five, 2);
+    test::ArgSpec value = test::expressionArg(data, 0, five, 2);
     value.extra = 3;
-    testing::ArgSpec name = testing::expressionArg(data, 1, testing::textLiteral("x"));
-    const testing::ArgSpec index{.id = 2, .selector = 0, .length = 17, .offset = 0};  // carries an index
-    const Bytes file = testing::scriptFile({{1, {value, name, index}, 0, 10},
-                                            {200, {{.id = 9, .length = 1, .offset = 0}}, 0x1234, 11},
-                                            {0, {}, 0, 12}},
-                                           data, testing::testKey());
+    test::ArgSpec name = test::expressionArg(data, 1, test::expressionBytes("M\"x\""));
+    const test::ArgSpec index{.id = 2, .selector = 0, .length = 17, .offset = 0};  // carries an index
+    const Bytes file = test::scriptFile({{1, {value, name, index}, 0, 10},
+                                         {200, {{.id = 9, .length = 1, .offset = 0}}, 0x1234, 11},
+                                         {0, {}, 0, 12}},
+                                        data, test::testKey());
     auto image = decode(file);
     ASSERT_TRUE(image) << log.codes().size();
     EXPECT_TRUE(image->loaded());
@@ -259,7 +211,7 @@ TEST_F(ScriptImageTest, DecodesInstructionsArgumentsExpressionsAndLines) {
     EXPECT_TRUE(args[0].expressionInBounds);
     EXPECT_EQ(Bytes(args[0].expression.begin(), args[0].expression.end()), five);
     EXPECT_EQ(args[1].definition->name, "name");
-    EXPECT_EQ(Bytes(args[1].expression.begin(), args[1].expression.end()), testing::textLiteral("x"));
+    EXPECT_EQ(Bytes(args[1].expression.begin(), args[1].expression.end()), test::expressionBytes("M\"x\""));
     EXPECT_FALSE(args[2].expressionInBounds);
     EXPECT_TRUE(args[2].expression.empty());
     EXPECT_EQ(args[2].length, 17u);
@@ -281,7 +233,7 @@ TEST_F(ScriptImageTest, DecodesInstructionsArgumentsExpressionsAndLines) {
 
 TEST_F(ScriptImageTest, TheGivenKeyDescramblesTheSections) {
     const ScriptKey other{0x11, 0x22, 0x33, 0x44};
-    const Bytes file = testing::scriptFile({{1, {}, 0x5678, 9}}, {}, other);
+    const Bytes file = test::scriptFile({{1, {}, 0x5678, 9}}, {}, other);
     auto image = decode(file, other);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->instruction(0).command, 1);
@@ -300,7 +252,7 @@ TEST_F(ScriptImageTest, ExpressionsMustLieInsideTheirSection) {
         {11, 0, false}, {0xFFFFFFFF, 2, false}, {2, 0xFFFFFFFF, false}, {0, kResolvedJumpBase + 3, false}};
     for (const Case& c : cases) {
         auto image = decode(
-            testing::scriptFile({{1, {{.length = c.length, .offset = c.offset}}}}, data, testing::testKey()));
+            test::scriptFile({{1, {{.length = c.length, .offset = c.offset}}}}, data, test::testKey()));
         ASSERT_TRUE(image);
         const ArgumentRecord& arg = image->arguments(image->instruction(0))[0];
         EXPECT_EQ(arg.expressionInBounds, c.inside) << c.offset << "+" << c.length;
@@ -308,12 +260,29 @@ TEST_F(ScriptImageTest, ExpressionsMustLieInsideTheirSection) {
     }
 }
 
+TEST_F(ScriptImageTest, ArgumentsCarryTheirExpressionsDecoded) {
+    Bytes data;
+    const test::ArgSpec sum = test::expressionArg(data, 0, test::expressionBytes("B5 B2 +"));
+    const test::ArgSpec outside{.length = 4, .offset = static_cast<std::uint32_t>(data.size())};
+    auto image = decode(test::scriptFile({{1, {sum, outside, sum}}}, data, test::testKey()));
+    ASSERT_TRUE(image);
+    auto args = image->arguments(image->instruction(0));
+    Variables variables(log);
+    Evaluator evaluator(variables, log);
+    EXPECT_EQ(evaluator.evalInteger(*args[0].compiled), 7);
+    EXPECT_EQ(evaluator.evalInteger(*args[2].compiled), 7);
+    EXPECT_TRUE(log.errors.empty());
+    // An argument whose bytes are not in the file is a malformed expression when evaluated.
+    evaluator.evalInteger(*args[1].compiled);
+    EXPECT_EQ(log.codes(), std::vector<int>{900030});
+}
+
 TEST_F(ScriptImageTest, HeaderSizesThatDisagreeWithTheFileAreRefused) {
-    Bytes data = testing::textLiteral("abc");
-    const testing::ArgSpec arg = testing::expressionArg(data, 0, {});
-    const std::vector<testing::InstructionSpec> code = {{1, {arg}}, {1, {arg, arg}}};
+    Bytes data = test::expressionBytes("M\"abc\"");
+    const test::ArgSpec arg = test::expressionArg(data, 0, {});
+    const std::vector<test::InstructionSpec> code = {{1, {arg}}, {1, {arg, arg}}};
     struct Case {
-        testing::ScriptHeaderForgery forged;
+        test::ScriptHeaderForgery forged;
         std::optional<std::uint8_t> argCount;
         bool accepted;
     };
@@ -331,9 +300,9 @@ TEST_F(ScriptImageTest, HeaderSizesThatDisagreeWithTheFileAreRefused) {
     };
     for (const Case& c : cases) {
         log.errors.clear();
-        std::vector<testing::InstructionSpec> forgedCode = code;
+        std::vector<test::InstructionSpec> forgedCode = code;
         forgedCode[0].argCount = c.argCount;
-        auto image = decode(testing::scriptFile(forgedCode, data, testing::testKey(), c.forged));
+        auto image = decode(test::scriptFile(forgedCode, data, test::testKey(), c.forged));
         EXPECT_EQ(image.has_value(), c.accepted);
         if (!c.accepted) {
             ASSERT_EQ(log.codes(), std::vector<int>{load_error::kFileUnreadable});
@@ -346,27 +315,27 @@ TEST_F(ScriptImageTest, HeaderSizesThatDisagreeWithTheFileAreRefused) {
 // outside the bytes (the sanitizer build checks that).
 TEST_F(ScriptImageTest, EveryFileCutShortAnywhereIsReported) {
     Bytes data;
-    const testing::ArgSpec arg = testing::expressionArg(data, 0, testing::textLiteral("x"));
+    const test::ArgSpec arg = test::expressionArg(data, 0, test::expressionBytes("M\"x\""));
     struct Case {
         const char* what;
         Bytes file;
         std::function<bool(const Bytes&)> parse;
     };
     const Case cases[] = {
-        {"qvc", testing::catalogueFile(testing::standardCommands()),
+        {"qvc", test::catalogueFile(test::standardCommands()),
          [&](const Bytes& f) { return CommandCatalogue::parse(f, ctx()).has_value(); }},
-        {"qvt", testing::slotCountFile(1999),
+        {"qvt", test::slotCountFile(1999),
          [&](const Bytes& f) { return SlotCount::parse(f, ctx()).has_value(); }},
-        {"qvt_list", testing::scriptListFile({{0, "a.src"}, {1, "b.src"}}),
+        {"qvt_list", test::scriptListFile({{0, "a.src"}, {1, "b.src"}}),
          [&](const Bytes& f) { return ScriptList::parse(f, ctx()).has_value(); }},
         {"qvv",
-         testing::variableFile({{.number = 1000, .dims = {2}},
-                                {.number = 1001, .kind = 2},
-                                {.number = 1001, .kind = 3, .text = testing::textLiteral("t")}}),
-         [&](const Bytes& f) { return VariableDefinitions::parse(f, 1002, ctx()).has_value(); }},
-        {"qvl", testing::labelFile({{"a"}, {"bb"}}),
+         test::variableFile({{.number = 1000, .dims = {2}},
+                             {.number = 1001, .kind = 2},
+                             {.number = 1001, .kind = 3, .text = test::expressionBytes("M\"t\"")}}),
+         [&](const Bytes& f) { return VariableDefinitions::parse(f, 1002, log).has_value(); }},
+        {"qvl", test::labelFile({{"a"}, {"bb"}}),
          [&](const Bytes& f) { return LabelTable::parse(f, ctx()).has_value(); }},
-        {"qvt00007", testing::scriptFile({{1, {arg}}, {0, {}}}, data, testing::testKey()),
+        {"qvt00007", test::scriptFile({{1, {arg}}, {0, {}}}, data, test::testKey()),
          [&](const Bytes& f) { return decode(f).has_value(); }},
     };
     for (const Case& c : cases) {
@@ -390,13 +359,13 @@ TEST_F(ReaderTest, LyingCountsAreRefusedBeforeAnythingIsReserved) {
         std::function<bool(const Bytes&)> parse;
     };
     Case cases[] = {
-        {"qvc", testing::catalogueFile(testing::standardCommands()), 8,
+        {"qvc", test::catalogueFile(test::standardCommands()), 8,
          [&](const Bytes& f) { return CommandCatalogue::parse(f, ctx()).has_value(); }},
-        {"qvt_list", testing::scriptListFile({{0, "a.src"}}), 8,
+        {"qvt_list", test::scriptListFile({{0, "a.src"}}), 8,
          [&](const Bytes& f) { return ScriptList::parse(f, ctx()).has_value(); }},
-        {"qvl", testing::labelFile({{"a"}}), 8,
+        {"qvl", test::labelFile({{"a"}}), 8,
          [&](const Bytes& f) { return LabelTable::parse(f, ctx()).has_value(); }},
-        {"qvt_list name", testing::scriptListFile({{0, "a.src"}}), 16,
+        {"qvt_list name", test::scriptListFile({{0, "a.src"}}), 16,
          [&](const Bytes& f) { return ScriptList::parse(f, ctx()).has_value(); }},
     };
     for (Case& c : cases) {
@@ -410,11 +379,11 @@ TEST_F(ReaderTest, LyingCountsAreRefusedBeforeAnythingIsReserved) {
         }
     }
     // The variable definitions' count is 16 bits.
-    Bytes defs = testing::variableFile({{.number = 1000}});
+    Bytes defs = test::variableFile({{.number = 1000}});
     defs[8] = defs[9] = 0xFF;
-    EXPECT_FALSE(VariableDefinitions::parse(defs, 1002, ctx()));
+    EXPECT_FALSE(VariableDefinitions::parse(defs, 1002, log));
     // An argument count larger than the file.
-    Bytes qvc = testing::catalogueFile({{"c0", {{"a", 0, 0}}}});
+    Bytes qvc = test::catalogueFile({{"c0", {{"a", 0, 0}}}});
     qvc[16 + 3] = 0xFF;
     EXPECT_FALSE(CommandCatalogue::parse(qvc, ctx()));
 }

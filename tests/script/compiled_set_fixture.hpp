@@ -17,29 +17,10 @@
 #include "script/compiled_file_source.hpp"
 #include "script/error_report.hpp"
 #include "script/load_errors.hpp"
+#include "script/script_test_support.hpp"
 #include "script/section_scrambling.hpp"
 
-namespace qalen::testing {
-
-struct RecordedLoadError {
-    int code = 0;
-    std::vector<ErrorArg> args;
-    bool stop = false;
-};
-
-class LoadErrorLog : public ErrorReporter {
-  public:
-    using ErrorReporter::report;
-    void report(int code, const std::vector<ErrorArg>& args, bool stop) override {
-        errors.push_back({code, args, stop});
-    }
-    std::vector<int> codes() const {
-        std::vector<int> out;
-        for (const auto& e : errors) out.push_back(e.code);
-        return out;
-    }
-    std::vector<RecordedLoadError> errors;
-};
+namespace qalen::test {
 
 // Data names to file contents; a missing name is reported as the lookup does.
 class FileMapSource : public CompiledFileSource {
@@ -63,18 +44,6 @@ class FileMapSource : public CompiledFileSource {
 
 inline ScriptKey testKey() {
     return DataKeys{}.scriptKey();
-}
-
-// --- expressions: records of an operation code, a u16 operand length and the operand ---
-inline Bytes textLiteral(std::string_view text) {
-    ByteWriter w;
-    w.u8('M').u16(static_cast<std::uint16_t>(text.size() + 2)).u8('"').text(text).u8('"');
-    return w.take();
-}
-inline Bytes variableValue(std::uint16_t number) {
-    ByteWriter w;
-    w.u8('H').u16(3).u8(0).u16(number);
-    return w.take();
 }
 
 // --- qvc.qbn ---
@@ -260,4 +229,4 @@ inline Bytes scriptFile(const std::vector<InstructionSpec>& code, const Bytes& e
     return w.take();
 }
 
-}  // namespace qalen::testing
+}  // namespace qalen::test
