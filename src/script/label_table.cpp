@@ -1,7 +1,5 @@
 #include "script/label_table.hpp"
 
-#include <algorithm>
-
 #include "data/hash.hpp"
 
 namespace qalen {
@@ -26,7 +24,8 @@ std::optional<LabelTable> LabelTable::parse(ByteSpan image, const CompiledFileCo
     if (count > in.remaining() / kMinRecordSize) return damaged();
 
     table.labels_.resize(count);
-    table.byHash_.reserve(count);
+    table.nextWithHash_.assign(count, count);
+    table.firstWithHash_.reserve(count);
     for (std::uint32_t number = 0; number < count; ++number) {
         Label& label = table.labels_[number];
         std::uint8_t nameLength = 0;
@@ -34,9 +33,15 @@ std::optional<LabelTable> LabelTable::parse(ByteSpan image, const CompiledFileCo
             !in.u32(label.instruction) || !in.u16(label.script) || !in.u8(label.ifDepth) ||
             !in.u8(label.loopDepth))
             return damaged();
-        table.byHash_.emplace_back(label.hash, number);
     }
-    std::sort(table.byHash_.begin(), table.byHash_.end());
+    // Chains are built from the end, so each starts at its lowest number and runs upwards.
+    for (std::uint32_t number = count; number-- > 0;) {
+        auto [it, first] = table.firstWithHash_.try_emplace(table.labels_[number].hash, number);
+        if (!first) {
+            table.nextWithHash_[number] = it->second;
+            it->second = number;
+        }
+    }
     return table;
 }
 
@@ -44,11 +49,13 @@ std::int64_t LabelTable::find(std::string_view name) const {
     const std::uint32_t hash = murmurHash2(name);
     const std::uint32_t start = buckets_[hash >> 24];
     if (start >= labels_.size()) return kNotFound;
-    // The records with this stored hash at or after the group's start, in table order: the first whose name
+    // The records with this stored hash, from the group's start on, in table order: the first whose name
     // matches is the one a scan from the start would find.
-    auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(hash, start));
-    for (; it != byHash_.end() && it->first == hash; ++it)
-        if (labels_[it->second].name == name) return it->second;
+    auto chain = firstWithHash_.find(hash);
+    if (chain == firstWithHash_.end()) return kNotFound;
+    const auto count = static_cast<std::uint32_t>(labels_.size());
+    for (std::uint32_t number = chain->second; number < count; number = nextWithHash_[number])
+        if (number >= start && labels_[number].name == name) return number;
     return kNotFound;
 }
 

@@ -3,7 +3,8 @@
 // Labels are found by name hash (MurmurHash2, seed 0). The file groups them by the top byte of the hash and
 // gives the first index of each group; a lookup starts at the group of its hash and compares every following
 // record, up to the end of the table, first by stored hash and then by name. The first full match wins. The
-// table keeps that rule exactly, through an index sorted by stored hash instead of a scan.
+// table keeps that rule exactly, but follows a chain of the records with the same stored hash instead of
+// scanning, so a lookup costs the same wherever its label is and a miss does not read the whole table.
 #pragma once
 
 #include <array>
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "data/byte_reader.hpp"
@@ -46,7 +47,8 @@ class LabelTable {
   private:
     std::array<std::uint32_t, 256> buckets_{};  // first label number of each top byte; entry 0 is always 0
     std::vector<Label> labels_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> byHash_;  // (stored hash, label number), sorted
+    std::unordered_map<std::uint32_t, std::uint32_t> firstWithHash_;  // stored hash -> lowest label number
+    std::vector<std::uint32_t> nextWithHash_;  // label number -> next higher one with its hash, or the count
 };
 
 }  // namespace qalen
