@@ -33,17 +33,18 @@ Bytes catalogueFile() {
     return w.take();
 }
 
-// `count` instructions of command 0, each with a variable target and an arithmetic value.
+// `count` instructions of command 0, each with its own variable target and arithmetic value, as a compiler
+// writes them: H1000 = H1000 B3 * B7 %.
 Bytes scriptFile(std::uint32_t count, const ScriptKey& key) {
-    ByteWriter expressions;
-    expressions.u8('H').u16(3).u8(0).u16(1000);  // offset 0, 6 bytes
-    expressions.u8('H').u16(3).u8(0).u16(1000);  // offset 6: H1000 B3 * B7 %, 20 bytes
-    expressions.u8('B').u16(1).u8(3).u8('*').u16(0).u8('B').u16(1).u8(7).u8('%').u16(0);
-    ByteWriter ins, args, lines;
+    ByteWriter expressions, ins, args, lines;
     for (std::uint32_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint32_t>(expressions.size());
+        expressions.u8('H').u16(3).u8(0).u16(1000);
+        expressions.u8('H').u16(3).u8(0).u16(1000);
+        expressions.u8('B').u16(1).u8(3).u8('*').u16(0).u8('B').u16(1).u8(7).u8('%').u16(0);
         ins.u8(0).u8(2).u16(0);
-        args.u8(0).u8(0).u8(1).u8(0).u32(6).u32(0);
-        args.u8(1).u8(0).u8(1).u8(0).u32(20).u32(6);
+        args.u8(0).u8(0).u8(1).u8(0).u32(6).u32(at);
+        args.u8(1).u8(0).u8(1).u8(0).u32(20).u32(at + 6);
         lines.u32(i + 1);
     }
     Bytes sections[4] = {ins.take(), args.take(), expressions.take(), lines.take()};
