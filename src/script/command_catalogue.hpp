@@ -1,0 +1,64 @@
+// The command definitions of a game (qvbin\qvc.qbn): each command's name and its arguments, with the value
+// type and check kind of each argument, followed by the texts of the run-time's errno values and the key map.
+//
+// These come from the game's compiler, never from a table in the engine: the position of an argument in its
+// command's list is the argument id compiled instructions use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/byte_reader.hpp"
+#include "script/compiled_file_context.hpp"
+
+namespace qalen {
+
+// Value types of an argument. The file may hold other values; they are kept as they are.
+inline constexpr std::uint8_t kValueNumeric = 0;  // evaluated to a signed 64-bit integer
+inline constexpr std::uint8_t kValueText = 1;     // evaluated to a text of at most 4095 bytes
+inline constexpr std::uint8_t kValueRaw = 2;      // the command receives the compiled expression itself
+
+struct ArgumentDefinition {
+    std::string name;  // CP932
+    std::uint8_t valueType = kValueNumeric;
+    std::uint8_t checkKind = 0;
+};
+
+struct CommandDefinition {
+    std::string name;                           // CP932
+    std::vector<ArgumentDefinition> arguments;  // indexed by argument id
+};
+
+class CommandCatalogue {
+  public:
+    static constexpr std::size_t kErrnoTexts = 37;  // messages for errno values 0..36
+    static constexpr std::size_t kKeyMapSize = 256;
+
+    // Reports and gives nothing when the file is damaged.
+    static std::optional<CommandCatalogue> parse(ByteSpan image, const CompiledFileContext& ctx);
+
+    std::size_t commandCount() const { return commands_.size(); }
+    // Null for an id the file does not define.
+    const CommandDefinition* command(std::uint32_t id) const {
+        return id < commands_.size() ? &commands_[id] : nullptr;
+    }
+    // The message of an errno value; empty outside 0..36.
+    std::string_view errnoText(std::int64_t value) const {
+        return value >= 0 && value < static_cast<std::int64_t>(kErrnoTexts)
+                   ? std::string_view(errnoTexts_[value])
+                   : std::string_view();
+    }
+    // Byte k is the input number of key number k.
+    const std::array<std::uint8_t, kKeyMapSize>& keyMap() const { return keyMap_; }
+
+  private:
+    std::vector<CommandDefinition> commands_;
+    std::array<std::string, kErrnoTexts> errnoTexts_;
+    std::array<std::uint8_t, kKeyMapSize> keyMap_{};
+};
+
+}  // namespace qalen
