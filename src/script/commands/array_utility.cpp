@@ -2,19 +2,6 @@
 
 namespace qalen::commands {
 
-namespace {
-
-// The element limit of every variable.
-constexpr std::int64_t kMaxElementCount = 4'000'000;
-
-}  // namespace
-
-NewSizeCheck checkNewArraySize(std::int64_t count) {
-    if (count <= 0) return NewSizeCheck::NotPositive;
-    if (count > kMaxElementCount) return NewSizeCheck::TooLarge;
-    return NewSizeCheck::Ok;
-}
-
 std::int64_t findSmallestText(std::span<const std::string> texts, std::int64_t start, std::int64_t end) {
     start = std::max<std::int64_t>(start, 0);
     end = std::min<std::int64_t>(end, static_cast<std::int64_t>(texts.size()) - 1);

@@ -23,11 +23,6 @@ inline constexpr std::string_view kInsertNotOneDimensional =
 inline constexpr std::string_view kDeleteNotOneDimensional =
     "配列削除処理をしようとしましたが、この変数は１次元配列ではありません。";
 
-// Whether a new element count can be applied: above 0 (else the "invalid size" message) and within the
-// element limit of every variable (else the element-count error, as for a declaration).
-enum class NewSizeCheck { Ok, NotPositive, TooLarge };
-NewSizeCheck checkNewArraySize(std::int64_t count);
-
 // Inserts an empty element at `index`: elements index .. size-2 move up by one and the last one is dropped.
 // An index at or past the last element only empties the last element; a negative index changes nothing.
 template <class T>

@@ -1,10 +1,19 @@
 #include "script/commands/depth_projection.hpp"
 
+#include <utility>
+
 #include "script/numeric.hpp"
+#include "script/result_store.hpp"
 
 namespace qalen::commands {
 
 namespace {
+
+// The number of elements of a variable; 0 for a number without a slot.
+std::int64_t elementCountOf(const Variables& vars, std::uint32_t number) {
+    const VariableRecord* record = vars.find(number);
+    return record ? record->elementCount : 0;
+}
 
 // 2^((reference - depth + shift) / 100): the factor of a depth relative to the reference depth.
 double depthFactor(double reference, double depth, double shift) {
@@ -55,6 +64,29 @@ DepthProjection projectDepth(const DepthInputs& in) {
     out.scaleX = D[16] * k2;
     out.scaleY = D[17] * k2;
     return out;
+}
+
+int runDepthProjection(Variables& vars, std::uint32_t integerArray, std::uint32_t doubleArray) {
+    DepthInputs inputs;
+    const std::int64_t integerCount = elementCountOf(vars, integerArray);
+    for (std::size_t k = 0; k < inputs.i.size() && static_cast<std::int64_t>(k) < integerCount; ++k)
+        inputs.i[k] = vars.readInteger(integerArray, static_cast<std::int64_t>(k));
+    const std::int64_t doubleCount = elementCountOf(vars, doubleArray);
+    for (std::size_t k = 0; k < inputs.d.size() && static_cast<std::int64_t>(k) < doubleCount; ++k)
+        inputs.d[k] = vars.readDouble(doubleArray, static_cast<std::int64_t>(k));
+
+    const DepthProjection out = projectDepth(inputs);
+    const std::pair<std::size_t, double> results[] = {
+        {kDepthResultX, out.x},
+        {kDepthResultY, out.y},
+        {kDepthResultScaleX, out.scaleX},
+        {kDepthResultScaleY, out.scaleY},
+    };
+    for (const auto& [index, value] : results) {
+        auto element = static_cast<std::int64_t>(index);
+        if (element < doubleCount) storeDoubleResult(vars, {doubleArray, element}, value);
+    }
+    return 0;
 }
 
 }  // namespace qalen::commands

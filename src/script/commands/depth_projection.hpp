@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/variables.hpp"
+
 namespace qalen::commands {
 
 // Argument ids of the command: references to the two arrays (only their variable numbers are used).
@@ -39,5 +41,11 @@ struct DepthProjection {
 };
 
 DepthProjection projectDepth(const DepthInputs& inputs);
+
+// The command's work: reads I and D (the variables numbered `integerArray` and `doubleArray`) through the
+// variables' readers, an integer and a double reader respectively, so system variables are computed and a
+// variable of the other number kind is converted; projects; and stores each result into its element of D
+// when D has it. A text D reports 101140 for each result it has an element for. Always 0.
+int runDepthProjection(Variables& vars, std::uint32_t integerArray, std::uint32_t doubleArray);
 
 }  // namespace qalen::commands

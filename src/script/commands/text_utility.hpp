@@ -12,6 +12,7 @@
 namespace qalen::commands {
 
 // Errors of the text steps (reported with the stop flag by the command).
+inline constexpr int kErrorNotText = 108220;          // a text step on a variable that is not a text variable
 inline constexpr int kErrorSubstringStart = 120010;   // the start lies past the last character
 inline constexpr int kErrorSubstringLength = 120020;  // the text ends before all characters are taken
 inline constexpr int kErrorDeleteStart = 120110;

@@ -114,15 +114,7 @@ TEST(ArrayUtility, FindSmallestText) {
     }
 }
 
-TEST(ArrayUtility, NewSizeAndResetMasks) {
-    EXPECT_EQ(checkNewArraySize(0), NewSizeCheck::NotPositive);
-    EXPECT_EQ(checkNewArraySize(-1), NewSizeCheck::NotPositive);
-    EXPECT_EQ(checkNewArraySize(kMin), NewSizeCheck::NotPositive);
-    EXPECT_EQ(checkNewArraySize(1), NewSizeCheck::Ok);
-    EXPECT_EQ(checkNewArraySize(4'000'000), NewSizeCheck::Ok);
-    EXPECT_EQ(checkNewArraySize(4'000'001), NewSizeCheck::TooLarge);
-    EXPECT_EQ(checkNewArraySize(kMax), NewSizeCheck::TooLarge);
-
+TEST(ArrayUtility, ResetMasks) {
     ResetClassMasks masks =
         resetClassMasks([](std::uint8_t id) { return id == 17 || id == 22 || id == 28 || id == 16; });
     EXPECT_EQ(masks.integers, 0b0001);
