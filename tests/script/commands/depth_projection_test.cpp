@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "command_fixture.hpp"
+
 namespace qalen::commands {
 namespace {
 
@@ -99,6 +101,81 @@ TEST(DepthProjection, NonFiniteInputsStayContained) {
     EXPECT_EQ(out.scaleX, 0.0);
     in.d[27] = std::nan("");
     EXPECT_TRUE(std::isnan(projectDepth(in).scaleY));
+}
+
+class DepthProjectionCommand : public test::CommandFixture {
+  protected:
+    // I all zero; D of `count` elements, zero but for D[16] = D[17] = 100 and D[6] = 10 (so x = 10).
+    void arrays(std::uint32_t doubleCount) {
+        ints(1000, {0, 0, 0, 0, 0, 0, 0, 0});
+        ASSERT_TRUE(vars.defineDouble(1001, 1, Dimensions{doubleCount}, 0.0));
+        for (std::int64_t e : {16, 17}) vars.storeDouble(1001, e, 100.0);
+        vars.storeDouble(1001, 6, 10.0);
+    }
+};
+
+TEST_F(DepthProjectionCommand, ResultsGoOnlyToElementsTheArrayHas) {
+    struct Case {
+        std::uint32_t count;
+        std::vector<double> tail;  // D[31..] afterwards
+    };
+    const Case cases[] = {
+        {31, {}},
+        {32, {10}},
+        {33, {10, 0}},  // x and y only
+        {35, {10, 0, 100, 100}},
+        {40, {10, 0, 100, 100, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        arrays(c.count);
+        EXPECT_EQ(runDepthProjection(vars, 1000, 1001), 0);
+        std::vector<double> d = doublesOf(1001);
+        EXPECT_EQ(std::vector<double>(d.begin() + std::min<std::size_t>(31, d.size()), d.end()), c.tail)
+            << c.count;
+    }
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(DepthProjectionCommand, ArraysOfOtherShapesAndKinds) {
+    // A short I reads 0 beyond its end. I[1] != I[2] selects case B, which adds D[9] back to x: 10 - 3 + 3
+    // (case A would give 7).
+    arrays(35);
+    ints(1000, {0, 1, 2});
+    vars.storeDouble(1001, 9, 3.0);
+    EXPECT_EQ(runDepthProjection(vars, 1000, 1001), 0);
+    EXPECT_EQ(doublesOf(1001)[31], 10.0);
+
+    // I given as doubles is read through the integer reader (truncated): I[7] = 1.9 selects the fixed case.
+    doubles(1002, {0, 0, 0, 0, 0, 0, 0, 1.9});
+    arrays(35);
+    vars.storeDouble(1001, 13, 5.0);
+    EXPECT_EQ(runDepthProjection(vars, 1002, 1001), 0);
+    EXPECT_EQ(doublesOf(1001)[31], 5.0);
+
+    // An integer D takes the results truncated.
+    ASSERT_TRUE(vars.defineInteger(1003, 1, Dimensions{35}, 0));
+    vars.storeInteger(1003, 16, 100);
+    vars.storeInteger(1003, 17, 100);
+    vars.storeInteger(1003, 27, 50);  // k2 = 2^0.5
+    EXPECT_EQ(runDepthProjection(vars, 1000, 1003), 0);
+    EXPECT_EQ(intsOf(1003)[33], 141);
+
+    // Undefined arrays read as zeros; with an undefined D nothing is stored.
+    EXPECT_EQ(runDepthProjection(vars, 1004, 1005), 0);
+    EXPECT_EQ(vars.find(1005)->kind, ValueKind::Undefined);
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(DepthProjectionCommand, ATextArrayReportsEachResultItHasAnElementFor) {
+    ints(1000, {0});
+    ASSERT_TRUE(vars.defineText(1001, 1, Dimensions{33}, "t"));
+    EXPECT_EQ(runDepthProjection(vars, 1000, 1001), 0);  // the command goes on
+    EXPECT_EQ(errors.codes(), (std::vector<int>{101140, 101140}));
+    EXPECT_TRUE(errors.errors[0].stop);
+    ASSERT_TRUE(vars.defineText(1001, 1, Dimensions{100}, "t"));
+    errors.clear();
+    EXPECT_EQ(runDepthProjection(vars, 1000, 1001), 0);
+    EXPECT_EQ(errors.codes().size(), 4u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include "command_fixture.hpp"
+
 namespace qalen::commands {
 namespace {
 
@@ -148,6 +150,31 @@ TEST(MathFunctions, TextFunctions) {
         operands.text = c.text;
         EXPECT_EQ(computeMathFunction(c.function, operands, random), MathResult(c.expected)) << c.text;
     }
+}
+
+using MathCommand = test::CommandFixture;
+
+TEST_F(MathCommand, ResultsAreStoredByTheTargetsKind) {
+    ints(1000, {0, 0});
+    doubles(1001, {0.0});
+    texts(1002, {"x"});
+    MersenneTwister random;
+    MathOperands operands;
+    operands.realA = 2.75;
+    operands.realB = 1.0;
+    EXPECT_EQ(runMathFunction(MathFunction::Power, operands, random, vars, {1000, 1}), 0);
+    EXPECT_EQ(intsOf(1000), (std::vector<std::int64_t>{0, 2}));  // a double into an integer: truncated
+    EXPECT_EQ(runMathFunction(MathFunction::Power, operands, random, vars, {1001}), 0);
+    EXPECT_EQ(doublesOf(1001), std::vector<double>{2.75});
+    operands.text = "6*7";
+    EXPECT_EQ(runMathFunction(MathFunction::TextArithmetic, operands, random, vars, {1001}), 0);
+    EXPECT_EQ(doublesOf(1001), std::vector<double>{42.0});
+    EXPECT_EQ(runMathFunction(MathFunction::TextArithmetic, operands, random, vars, {1000, 9}),
+              0);  // outside
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(runMathFunction(MathFunction::Sine, operands, random, vars, {1002}), -1);
+    EXPECT_EQ(errors.codes(), std::vector<int>{101140});
+    EXPECT_EQ(vars.readText(1002, 0), "x");
 }
 
 }  // namespace
