@@ -31,6 +31,12 @@ std::optional<double> divideDouble(double a, double b);
 // Truncation toward zero. NaN and values outside the int64 range give INT64_MIN, as the x86 conversion does.
 std::int64_t truncateToInt64(double value);
 
+// 2 raised to `exponent`, computed from basic IEEE operations only, so the result is the same bit for bit on
+// every build and machine (the C library's pow and exp2 pick different code paths by processor). Exact for
+// integer exponents; otherwise within about half a unit in the last place. NaN gives NaN, -inf gives 0 and
+// +inf, like any exponent of 1024 or more, gives +inf.
+double powerOfTwo(double exponent);
+
 // --- number to text ---
 // Long enough for any result: "-" + 309 integer digits + "." + 6 decimals.
 inline constexpr std::size_t kMaxNumberTextLength = 320;

@@ -16,15 +16,25 @@ char foldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Copies `s`, replacing the single-byte character `from` by `to`; trail bytes are never touched.
-std::string replaceSingleByte(std::string_view s, char from, char to) {
+char raiseAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Copies `s` with `change` applied to every single-byte character; trail bytes are never touched.
+template <class Change>
+std::string mapSingleBytes(std::string_view s, const Change& change) {
     std::string out(s);
     for (std::size_t pos = 0; pos < out.size();) {
         std::size_t len = charLength(out, pos);
-        if (len == 1 && out[pos] == from) out[pos] = to;
+        if (len == 1) out[pos] = change(out[pos]);
         pos += len;
     }
     return out;
+}
+
+// Copies `s`, replacing the single-byte character `from` by `to`; trail bytes are never touched.
+std::string replaceSingleByte(std::string_view s, char from, char to) {
+    return mapSingleBytes(s, [from, to](char c) { return c == from ? to : c; });
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -92,13 +102,11 @@ void appendCode(std::string& out, std::uint16_t code) {
 }  // namespace
 
 std::string toLowerAscii(std::string_view s) {
-    std::string out(s);
-    for (std::size_t pos = 0; pos < out.size();) {
-        std::size_t len = charLength(out, pos);
-        if (len == 1) out[pos] = foldAscii(out[pos]);
-        pos += len;
-    }
-    return out;
+    return mapSingleBytes(s, foldAscii);
+}
+
+std::string toUpperAscii(std::string_view s) {
+    return mapSingleBytes(s, raiseAscii);
 }
 
 std::string slashesToBackslashes(std::string_view s) {

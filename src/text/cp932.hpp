@@ -25,8 +25,9 @@ inline std::size_t charLength(std::string_view s, std::size_t pos) {
     return isLeadByte(static_cast<std::uint8_t>(s[pos])) && pos + 1 < s.size() && s[pos + 1] != '\0' ? 2 : 1;
 }
 
-// ASCII A-Z to a-z, leaving both bytes of double-byte characters untouched.
+// ASCII A-Z to a-z (and a-z to A-Z), leaving both bytes of double-byte characters untouched.
 std::string toLowerAscii(std::string_view s);
+std::string toUpperAscii(std::string_view s);
 // '/' to '\' (and back), leaving trail bytes such as 0x5C in "表" untouched.
 std::string slashesToBackslashes(std::string_view s);
 std::string backslashesToSlashes(std::string_view s);

@@ -1,0 +1,112 @@
+// The math command's functions: which one a call asks for and what it computes.
+//
+// The function is chosen by which selector argument is present (its value is not used); the selectors are
+// tested in a fixed order and the first present one wins. The floating functions are the C library's double
+// functions, out-of-domain inputs giving that library's result (a NaN, an infinity) rather than an error.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "script/random_generators.hpp"
+#include "script/variables.hpp"
+
+namespace qalen::commands {
+
+// Argument ids of the math command besides the selectors.
+inline constexpr std::uint8_t kMathTargetId = 0;  // the element that receives the result
+inline constexpr std::uint8_t kMathFirstValueId = 1;
+inline constexpr std::uint8_t kMathSecondValueId = 2;
+inline constexpr std::uint8_t kMathTextId = 3;
+
+enum class MathFunction : std::uint8_t {
+    Sine,
+    Cosine,
+    Tangent,
+    ArcSine,
+    ArcCosine,
+    HyperbolicSine,
+    HyperbolicCosine,
+    HyperbolicTangent,
+    ArcTangent,
+    ArcTangent2,  // atan2(a, b): a is the y value
+    SquareRoot,
+    Absolute,  // keeps the kind a was evaluated as
+    Exponential,
+    NaturalLogarithm,
+    Logarithm10,
+    Power,  // a raised to b
+    RandomInteger,
+    TextCrc32,
+    TextArithmetic,
+};
+
+struct MathSelector {
+    std::uint8_t argumentId;
+    MathFunction function;
+};
+
+// In the order they are tested.
+inline constexpr std::array<MathSelector, 19> kMathSelectors = {{
+    {4, MathFunction::Sine},
+    {7, MathFunction::Cosine},
+    {10, MathFunction::Tangent},
+    {5, MathFunction::ArcSine},
+    {8, MathFunction::ArcCosine},
+    {6, MathFunction::HyperbolicSine},
+    {9, MathFunction::HyperbolicCosine},
+    {13, MathFunction::HyperbolicTangent},
+    {11, MathFunction::ArcTangent},
+    {12, MathFunction::ArcTangent2},
+    {14, MathFunction::SquareRoot},
+    {15, MathFunction::Absolute},
+    {16, MathFunction::Exponential},
+    {17, MathFunction::NaturalLogarithm},
+    {18, MathFunction::Logarithm10},
+    {19, MathFunction::Power},
+    {20, MathFunction::RandomInteger},
+    {21, MathFunction::TextCrc32},
+    {22, MathFunction::TextArithmetic},
+}};
+
+// The function of the first present selector; nullopt when none is present (the command then does nothing).
+template <class IsPresent>  // bool(std::uint8_t argumentId)
+std::optional<MathFunction> chooseMathFunction(const IsPresent& isPresent) {
+    for (const MathSelector& selector : kMathSelectors) {
+        if (isPresent(selector.argumentId)) return selector.function;
+    }
+    return std::nullopt;
+}
+
+// The values a call supplies. The handler evaluates a and b both ways, since which one a function reads
+// depends on the function; `text` is the text operand, empty when the call gave none.
+struct MathOperands {
+    std::int64_t integerA = 0;
+    std::int64_t integerB = 0;
+    double realA = 0.0;
+    double realB = 0.0;
+    bool aIsInteger = false;  // a was written as an integer expression (only the absolute value cares)
+    std::string_view text;
+};
+
+// An integer result is stored with the integer store, a double with the double store.
+using MathResult = std::variant<std::int64_t, double>;
+
+MathResult computeMathFunction(MathFunction function, const MathOperands& operands, MersenneTwister& random);
+
+// Computes the function and stores the result into the target element: 0, or -1 after a reported error (a
+// number stored into a text element).
+int runMathFunction(MathFunction function, const MathOperands& operands, MersenneTwister& random,
+                    Variables& vars, const VariableRef& target);
+
+// A uniformly drawn 32-bit value r mapped onto a..b inclusive (in either order): lo + r mod (hi - lo + 1),
+// computed without overflow; when the range holds all 2^64 values the result is lo + r.
+std::int64_t randomInRange(std::int64_t a, std::int64_t b, std::uint32_t r);
+
+// |a|, wrapping: the absolute value of INT64_MIN is INT64_MIN.
+std::int64_t absoluteInteger(std::int64_t a);
+
+}  // namespace qalen::commands
