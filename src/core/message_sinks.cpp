@@ -38,10 +38,11 @@ std::vector<ShownMessage> RecordingMessageSink::messages() const {
 
 void FallbackBoxMessageSink::numberedError(const ReportedError& error) {
     RecordingMessageSink::numberedError(error);
+    // The reporter decides which report shows the dialog (the first of the process).
+    if (!error.showDialog) return;
     std::lock_guard lock(boxMutex_);
-    if (errorShown_) return;
-    errorShown_ = true;
-    platform_.fallbackMessageBox(kErrorCaption, cp932::toUtf8(error.text));
+    platform_.fallbackMessageBox(error.dialogTitle.empty() ? kErrorCaption : cp932::toUtf8(error.dialogTitle),
+                                 cp932::toUtf8(error.text));
 }
 
 void FallbackBoxMessageSink::message(const ShownMessage& message) {

@@ -44,7 +44,6 @@ class FallbackBoxMessageSink final : public RecordingMessageSink {
   private:
     platform::Platform& platform_;
     std::mutex boxMutex_;
-    bool errorShown_ = false;
 };
 
 // The sink a run on `platform` uses: the recording sink headless, the fallback-box sink with a display.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/make_error.hpp"
+
 #include <sstream>
 
 #include "platform/headless/headless_platform.hpp"
@@ -9,12 +11,14 @@
 namespace qalen {
 namespace {
 
+using test::makeError;
+
 TEST(MessageSinks, RecordingKeepsExactTextsAndLogsUtf8) {
     std::ostringstream log;
     RecordingMessageSink sink(log);
     sink.numberedError(
-        {104060, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B", true, "main.src", 3});  // "ファイル"
-    sink.numberedError({100010, "x", false, "", 0});
+        makeError(104060, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B", true, "main.src", 3));  // "ファイル"
+    sink.numberedError(makeError(100010, "x", false));
     sink.message({"\x83\x47\x83\x89\x81\x5B", "GPU"});  // caption "エラー"
     ASSERT_EQ(sink.errors().size(), 2u);
     EXPECT_EQ(sink.errors()[0].text, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B");  // still CP932
@@ -31,8 +35,8 @@ TEST(MessageSinks, FallbackBoxShowsTheFirstErrorAndEveryMessage) {
     auto platform = platform::makeHeadlessPlatform();
     std::ostringstream log;
     FallbackBoxMessageSink sink(log, *platform);
-    sink.numberedError({1, "first", true, "", 0});
-    sink.numberedError({2, "second", true, "", 0});
+    sink.numberedError(makeError(1, "first", true, {}, 0, /*showDialog=*/true));
+    sink.numberedError(makeError(2, "second", true));
     sink.message({"c", "\x82\xA0"});
     sink.message({"c", "again"});
     const auto& boxes = platform->fallbackBoxes();

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/make_error.hpp"
+
 #include <limits>
 #include <string>
 
 namespace qalen {
 namespace {
+
+using test::makeError;
 
 TEST(RunReport, JsonMatchesTheGoldenText) {
     RunReport report;
@@ -14,9 +18,9 @@ TEST(RunReport, JsonMatchesTheGoldenText) {
     report.ended = RunEnd::Error;
     // "エラー" then "表" (whose trail byte is '\'), a quote, a tab, a bell and an unmapped pair 85 40.
     report.errors.push_back(
-        {901020, "\x83\x47\x83\x89\x81\x5B \x95\x5C \"q\"\t\a\x85\x40", true, "main.src", 12});
-    report.errors.push_back({104010, "[a.png]\nmissing", false, "", 0});  // no script was current
-    report.messages.push_back({"\x8F\xEE\x95\xF1", "line1\r\nline2"});    // caption "情報"
+        makeError(901020, "\x83\x47\x83\x89\x81\x5B \x95\x5C \"q\"\t\a\x85\x40", true, "main.src", 12));
+    report.errors.push_back(makeError(104010, "[a.png]\nmissing", false));  // no script was current
+    report.messages.push_back({"\x8F\xEE\x95\xF1", "line1\r\nline2"});      // caption "情報"
     using Kind = ReportVariable::Kind;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     ReportVariable integers{
