@@ -36,6 +36,7 @@ var text name = "Alice"
 var text lines[3] = "-"
 var int big @2000 = 5000000000
 sysvar text $12[12]
+var text 名前 = "ソフト表示\\"
 )";
 
 constexpr const char* kMain = R"(script "main.src" value=9
@@ -95,6 +96,10 @@ INNER:
     goto SYSTEM_START
 ADD:
     return $53[1] + $53[2], $54[1] * 2, "sum"
+日本語ラベル:
+    msgtext "こんにちは、世界"
+    名前 += "ｶﾀｶﾅ"
+    goto 日本語ラベル
 )";
 
 constexpr const char* kWorker = R"(script "worker.src" number=1 values=1,2,3,4,5
@@ -142,9 +147,9 @@ TEST(QvasmRoundTrip, CorpusListingAssemblesToTheSameFiles) {
                                              "errortext 777777 \"custom error %d\""};
         if (withNames) {
             expected.insert(expected.end(),
-                            {"dim int flags[8] = -1", "counter ^= 8", "var int i @1006 scope=2 owner=0 = 1",
+                            {"dim int flags[8] = -1", "counter ^= 8", "var int i @1007 scope=2 owner=0 = 1",
                              "threadinfo path = \"worker\", result = counter, exists = 1",
-                             "i = num(\"0x1F\") + `i + big"});
+                             "i = num(\"0x1F\") + `i + big", "名前 += \"\\xB6\\xC0\\xB6\\xC5\""});
         } else {
             expected.insert(expected.end(), {"dim int $1001[8] = -1", "$1000 ^= 8"});
         }

@@ -14,7 +14,6 @@
 #include "qvasm/assembler.hpp"
 #include "qvasm/concat.hpp"
 #include "qvasm/error_texts.hpp"
-#include "qvasm/folder_io.hpp"
 #include "qvasm/symbol_file.hpp"
 
 namespace qalen::qvasm {
@@ -101,9 +100,10 @@ class ListingSymbols : public SymbolLookup {
     }
     std::string nameOf(std::uint16_t number) const override {
         auto local = localNames_.find({script_, number});
-        if (local != localNames_.end()) return local->second;
+        if (local != localNames_.end()) return cp932ToUtf8(local->second);
         auto global = globalNames_.find(number);
-        if (global != globalNames_.end() && !locals_.count({script_, global->second})) return global->second;
+        if (global != globalNames_.end() && !locals_.count({script_, global->second}))
+            return cp932ToUtf8(global->second);
         return numberedVariableName(number);
     }
 
@@ -390,7 +390,7 @@ void Lister::listVariables() {
                 name = cp932;
             break;
         }
-        text += " " + (name.empty() ? numberedVariableName(d.number) : name);
+        text += " " + (name.empty() ? numberedVariableName(d.number) : cp932ToUtf8(name));
         for (std::uint32_t dim : d.dims) text += "[" + std::to_string(dim) + "]";
         if (!name.empty()) text += " @" + std::to_string(d.number);
         if (d.scope != 1 && d.scope != 3) text += " scope=" + std::to_string(d.scope);
@@ -462,7 +462,7 @@ std::string Lister::commandName(std::uint8_t id) const {
             "label",    "line",      "keymap",  "errno",    "errortext", "errortexts",
             "sysvars",  "catalogue", "command", "argument", "exprdata",  "labelbuckets"};
         bool keyword = std::find(std::begin(kKeywords), std::end(kKeywords), name) != std::end(kKeywords);
-        if (!keyword && isPlainIdentifier(name) && catalogue_.commandId(name) == id) return name;
+        if (!keyword && isPlainIdentifier(name) && catalogue_.commandId(name) == id) return cp932ToUtf8(name);
     }
     return "cmd " + std::to_string(id);
 }
@@ -472,7 +472,8 @@ std::string Lister::argumentName(std::uint8_t command, std::uint8_t id) const {
         const CommandDef& def = catalogue_.commands[command];
         if (id < def.args.size()) {
             const std::string& name = def.args[id].name;
-            if (isPlainIdentifier(name) && def.argumentId(name) == id && name != "raw") return name;
+            if (isPlainIdentifier(name) && def.argumentId(name) == id && name != "raw")
+                return cp932ToUtf8(name);
         }
     }
     return "#" + std::to_string(id);
@@ -527,7 +528,7 @@ std::optional<std::string> Lister::sugarText(const Instruction& in, const Script
             DecodedExpression e = decodeRecords(dataOf(a[0], script));
             if (e.records.size() == 1 && e.trailing.empty()) {
                 if (auto name = textLiteral(e.records[0]); name && isPlainIdentifier(*name))
-                    return "goto " + *name;
+                    return "goto " + cp932ToUtf8(*name);
             }
             return "goto [" + expressionText(dataOf(a[0], script)) + "]";
         }
@@ -540,7 +541,7 @@ std::optional<std::string> Lister::sugarText(const Instruction& in, const Script
                 DecodedExpression e = decodeRecords(dataOf(a[0], script));
                 std::optional<std::string> name;
                 if (e.records.size() == 1 && e.trailing.empty()) name = textLiteral(e.records[0]);
-                text += name && isPlainIdentifier(*name) ? *name
+                text += name && isPlainIdentifier(*name) ? cp932ToUtf8(*name)
                                                          : "[" + expressionText(dataOf(a[0], script)) + "]";
                 text += "(";
                 first = 1;
@@ -656,10 +657,10 @@ void Lister::listLabel(const LabelRecord& l, bool explicitPlace) {
     bool plain = isPlainIdentifier(l.name) && l.hash == murmurHash2(l.name) && l.ifDepth == 0 &&
                  l.loopDepth == 0 && !explicitPlace;
     if (plain) {
-        line(l.name + ":");
+        line(cp932ToUtf8(l.name) + ":");
         return;
     }
-    std::string text = "label " + (isPlainIdentifier(l.name) ? l.name : quoteCp932(l.name));
+    std::string text = "label " + (isPlainIdentifier(l.name) ? cp932ToUtf8(l.name) : quoteCp932(l.name));
     if (l.ifDepth) text += " if=" + std::to_string(l.ifDepth);
     if (l.loopDepth) text += " loop=" + std::to_string(l.loopDepth);
     if (l.hash != murmurHash2(l.name)) text += " hash=" + hex32(l.hash);
@@ -839,17 +840,6 @@ void Lister::verify(const std::string& listing) {
 
 Disassembly disassemble(const FileMap& files, const DisassemblyOptions& options) {
     return Lister(files, options).run();
-}
-
-Disassembly disassembleFolder(const std::string& folder, const DisassemblyOptions& options) {
-    FileMap files;
-    DisassemblyOptions opts = options;
-    Disassembly d;
-    if (std::string err = readFolderFiles(folder, files, opts.symbols); !err.empty()) {
-        d.problems.push_back(err);
-        return d;
-    }
-    return disassemble(files, opts);
 }
 
 }  // namespace qalen::qvasm
