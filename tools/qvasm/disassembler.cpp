@@ -179,6 +179,7 @@ class Lister {
     std::string commandName(std::uint8_t id) const;
     std::string argumentName(std::uint8_t command, std::uint8_t id) const;
     ByteSpan dataOf(const ArgRecord& r, const ScriptFile& script) const;
+    std::string expressionProblems(const Instruction& in, const ScriptFile& script);
     void verify(const std::string& listing);
 
     const FileMap& files_;
@@ -801,6 +802,11 @@ void Lister::listScript(std::uint32_t number, const ScriptListEntry& entry, cons
         }
         const Instruction& in = s.instructions[i];
         std::string text = "    " + instructionText(in, s, canonical);
+        std::string marks = expressionProblems(in, s);
+        if (!marks.empty()) {
+            problems_.push_back(entry.name + " instruction " + std::to_string(i) + ": " + marks);
+            text += "  // ! " + marks;
+        }
         if (in.command == kBlockStart || in.command == kLoopStart || in.command == kBlockBranch) {
             std::string targets;
             for (std::size_t k = 1; k < in.args.size(); ++k)
@@ -814,6 +820,36 @@ void Lister::listScript(std::uint32_t number, const ScriptListEntry& entry, cons
         line(text);
     }
     labelsAt(s.instructions.size());
+}
+
+// What is wrong with the expressions of an instruction: records outside the expression section, records cut
+// short, operation codes the engine does not know. Empty when nothing is.
+std::string Lister::expressionProblems(const Instruction& in, const ScriptFile& script) {
+    std::string out;
+    for (std::size_t k = 0; k < in.args.size(); ++k) {
+        const ArgRecord& r = in.args[k];
+        if (isFieldOnly(in.command, k, r) || in.command == kMessageText) continue;
+        if (in.command == kJump && r.length >= 0x10000000u) {
+            out += (out.empty() ? "" : "; ") + std::string("jump resolved to label ") +
+                   std::to_string(r.length - 0x10000000u);
+            continue;
+        }
+        const Bytes& data = script.expressionData;
+        if (r.offset > data.size() || r.length > data.size() - r.offset) {
+            out += (out.empty() ? "" : "; ") + std::string("argument ") + std::to_string(r.id) +
+                   " lies outside the expression section";
+            continue;
+        }
+        DecodedExpression e = decodeRecords(dataOf(r, script));
+        if (!e.trailing.empty())
+            out += (out.empty() ? "" : "; ") + std::string("argument ") + std::to_string(r.id) +
+                   " ends inside a record";
+        for (const ExprRecord& rec : e.records)
+            if (!isKnownOperation(rec.code))
+                out += (out.empty() ? "" : "; ") + std::string("argument ") + std::to_string(r.id) +
+                       " has the unknown operation code " + std::to_string(rec.code);
+    }
+    return out;
 }
 
 // Assembles the listing and compares it with the files it came from.
