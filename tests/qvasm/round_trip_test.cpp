@@ -2,6 +2,8 @@
 // the listing gives the same bytes again.
 #include <gtest/gtest.h>
 
+#include "platform/posix/posix_file_system.hpp"
+#include "qvasm/folder_io.hpp"
 #include "qvasm/qvasm.hpp"
 
 namespace qalen::qvasm {
@@ -170,6 +172,29 @@ TEST(QvasmRoundTrip, OtherScriptKey) {
     EXPECT_EQ(assemble({{"listing", d.listing}}, options).files, a.files);
     // Read with the wrong key the scripts are noise: listed without crashing, and the mismatch is reported.
     EXPECT_FALSE(disassemble(a.files).problems.empty());
+}
+
+// The demo game's sources, when the repository has them, go through the same round trip.
+TEST(QvasmRoundTrip, DemoGame) {
+    platform::PosixFileSystem fs;
+    std::string folder = std::string(QALEN_SOURCE_DIR) + "/examples/demo";
+    std::vector<platform::DirEntry> entries;
+    fs.listDirectory(HostPath(folder), entries);
+    std::vector<SourceUnit> units;
+    for (const platform::DirEntry& e : entries) {
+        if (e.isDirectory || !e.name.ends_with(".qvs")) continue;
+        SourceUnit unit{e.name, {}};
+        ASSERT_EQ(readTextFile(fs, folder + "/" + e.name, unit.text), "");
+        units.push_back(std::move(unit));
+    }
+    if (units.empty()) GTEST_SKIP() << "no demo sources in " << folder;
+    Assembly a = assemble(units);
+    ASSERT_TRUE(a.ok) << a.errorText();
+    DisassemblyOptions options;
+    options.symbols = a.symbols;
+    Disassembly d = disassemble(a.files, options);
+    EXPECT_TRUE(d.problems.empty()) << joined(d.problems);
+    EXPECT_EQ(assembleToMemory(d.listing).files, a.files);
 }
 
 }  // namespace
