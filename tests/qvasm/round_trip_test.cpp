@@ -2,6 +2,8 @@
 // the listing gives the same bytes again.
 #include <gtest/gtest.h>
 
+#include "platform/posix/posix_file_system.hpp"
+#include "qvasm/folder_io.hpp"
 #include "qvasm/qvasm.hpp"
 
 namespace qalen::qvasm {
@@ -36,6 +38,7 @@ var text name = "Alice"
 var text lines[3] = "-"
 var int big @2000 = 5000000000
 sysvar text $12[12]
+var text 名前 = "ソフト表示\\"
 )";
 
 constexpr const char* kMain = R"(script "main.src" value=9
@@ -95,6 +98,10 @@ INNER:
     goto SYSTEM_START
 ADD:
     return $53[1] + $53[2], $54[1] * 2, "sum"
+日本語ラベル:
+    msgtext "こんにちは、世界"
+    名前 += "ｶﾀｶﾅ"
+    goto 日本語ラベル
 )";
 
 constexpr const char* kWorker = R"(script "worker.src" number=1 values=1,2,3,4,5
@@ -142,9 +149,9 @@ TEST(QvasmRoundTrip, CorpusListingAssemblesToTheSameFiles) {
                                              "errortext 777777 \"custom error %d\""};
         if (withNames) {
             expected.insert(expected.end(),
-                            {"dim int flags[8] = -1", "counter ^= 8", "var int i @1006 scope=2 owner=0 = 1",
+                            {"dim int flags[8] = -1", "counter ^= 8", "var int i @1007 scope=2 owner=0 = 1",
                              "threadinfo path = \"worker\", result = counter, exists = 1",
-                             "i = num(\"0x1F\") + `i + big"});
+                             "i = num(\"0x1F\") + `i + big", "名前 += \"\\xB6\\xC0\\xB6\\xC5\""});
         } else {
             expected.insert(expected.end(), {"dim int $1001[8] = -1", "$1000 ^= 8"});
         }
@@ -165,6 +172,29 @@ TEST(QvasmRoundTrip, OtherScriptKey) {
     EXPECT_EQ(assemble({{"listing", d.listing}}, options).files, a.files);
     // Read with the wrong key the scripts are noise: listed without crashing, and the mismatch is reported.
     EXPECT_FALSE(disassemble(a.files).problems.empty());
+}
+
+// The demo game's sources, when the repository has them, go through the same round trip.
+TEST(QvasmRoundTrip, DemoGame) {
+    platform::PosixFileSystem fs;
+    std::string folder = std::string(QALEN_SOURCE_DIR) + "/examples/demo";
+    std::vector<platform::DirEntry> entries;
+    fs.listDirectory(HostPath(folder), entries);
+    std::vector<SourceUnit> units;
+    for (const platform::DirEntry& e : entries) {
+        if (e.isDirectory || !e.name.ends_with(".qvs")) continue;
+        SourceUnit unit{e.name, {}};
+        ASSERT_EQ(readTextFile(fs, folder + "/" + e.name, unit.text), "");
+        units.push_back(std::move(unit));
+    }
+    if (units.empty()) GTEST_SKIP() << "no demo sources in " << folder;
+    Assembly a = assemble(units);
+    ASSERT_TRUE(a.ok) << a.errorText();
+    DisassemblyOptions options;
+    options.symbols = a.symbols;
+    Disassembly d = disassemble(a.files, options);
+    EXPECT_TRUE(d.problems.empty()) << joined(d.problems);
+    EXPECT_EQ(assembleToMemory(d.listing).files, a.files);
 }
 
 }  // namespace

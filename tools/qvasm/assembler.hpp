@@ -122,6 +122,7 @@ class Assembler : public SymbolLookup {
                              std::optional<std::uint8_t> selector = {});
     PendingArg indexArg(std::uint8_t id);
     void setIndex(std::size_t instruction, std::size_t argPosition, std::size_t target);
+    void floatingWarning(const CompiledExpression& e);
     std::uint8_t commandId(const char* name) const;
     void closeScript();
     void error(int line, const std::string& message);
@@ -156,6 +157,7 @@ class Assembler : public SymbolLookup {
     std::optional<std::uint32_t> lineOverride_;
     std::optional<std::array<std::uint32_t, 256>> buckets_;
     bool probing_ = false;
+    int warningLine_ = 0;
 };
 
 }  // namespace qalen::qvasm

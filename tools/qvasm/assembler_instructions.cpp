@@ -82,6 +82,7 @@ std::uint8_t Assembler::commandId(const char* name) const {
 void Assembler::instructionStatement(TokenCursor& c) {
     const Token& t = c.peek();
     int line = t.line;
+    warningLine_ = line;
     if (t.kind == TokenKind::Identifier) {
         const std::string& w = t.text;
         if (w == "if") return c.next(), ifStatement(c, line);
@@ -249,8 +250,15 @@ void Assembler::valueInto(TokenCursor& c, PendingArg& arg, ValueType) {
         return;
     }
     CompiledExpression e = compileExpression(c, *this);
+    floatingWarning(e);
     arg.data = encodeRecords(e.records);
     arg.record.selector = defaultSelector(e);
+}
+
+void Assembler::floatingWarning(const CompiledExpression& e) {
+    if (e.floating && e.integerOnly && !probing_)
+        warn(warningLine_,
+             "% & | ^ in an expression with a double keep their left operand (floating arithmetic)");
 }
 
 void Assembler::ifStatement(TokenCursor& c, int line) {

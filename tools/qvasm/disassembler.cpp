@@ -14,7 +14,6 @@
 #include "qvasm/assembler.hpp"
 #include "qvasm/concat.hpp"
 #include "qvasm/error_texts.hpp"
-#include "qvasm/folder_io.hpp"
 #include "qvasm/symbol_file.hpp"
 
 namespace qalen::qvasm {
@@ -101,9 +100,10 @@ class ListingSymbols : public SymbolLookup {
     }
     std::string nameOf(std::uint16_t number) const override {
         auto local = localNames_.find({script_, number});
-        if (local != localNames_.end()) return local->second;
+        if (local != localNames_.end()) return cp932ToUtf8(local->second);
         auto global = globalNames_.find(number);
-        if (global != globalNames_.end() && !locals_.count({script_, global->second})) return global->second;
+        if (global != globalNames_.end() && !locals_.count({script_, global->second}))
+            return cp932ToUtf8(global->second);
         return numberedVariableName(number);
     }
 
@@ -179,6 +179,7 @@ class Lister {
     std::string commandName(std::uint8_t id) const;
     std::string argumentName(std::uint8_t command, std::uint8_t id) const;
     ByteSpan dataOf(const ArgRecord& r, const ScriptFile& script) const;
+    std::string expressionProblems(const Instruction& in, const ScriptFile& script);
     void verify(const std::string& listing);
 
     const FileMap& files_;
@@ -390,7 +391,7 @@ void Lister::listVariables() {
                 name = cp932;
             break;
         }
-        text += " " + (name.empty() ? numberedVariableName(d.number) : name);
+        text += " " + (name.empty() ? numberedVariableName(d.number) : cp932ToUtf8(name));
         for (std::uint32_t dim : d.dims) text += "[" + std::to_string(dim) + "]";
         if (!name.empty()) text += " @" + std::to_string(d.number);
         if (d.scope != 1 && d.scope != 3) text += " scope=" + std::to_string(d.scope);
@@ -462,7 +463,7 @@ std::string Lister::commandName(std::uint8_t id) const {
             "label",    "line",      "keymap",  "errno",    "errortext", "errortexts",
             "sysvars",  "catalogue", "command", "argument", "exprdata",  "labelbuckets"};
         bool keyword = std::find(std::begin(kKeywords), std::end(kKeywords), name) != std::end(kKeywords);
-        if (!keyword && isPlainIdentifier(name) && catalogue_.commandId(name) == id) return name;
+        if (!keyword && isPlainIdentifier(name) && catalogue_.commandId(name) == id) return cp932ToUtf8(name);
     }
     return "cmd " + std::to_string(id);
 }
@@ -472,7 +473,8 @@ std::string Lister::argumentName(std::uint8_t command, std::uint8_t id) const {
         const CommandDef& def = catalogue_.commands[command];
         if (id < def.args.size()) {
             const std::string& name = def.args[id].name;
-            if (isPlainIdentifier(name) && def.argumentId(name) == id && name != "raw") return name;
+            if (isPlainIdentifier(name) && def.argumentId(name) == id && name != "raw")
+                return cp932ToUtf8(name);
         }
     }
     return "#" + std::to_string(id);
@@ -527,7 +529,7 @@ std::optional<std::string> Lister::sugarText(const Instruction& in, const Script
             DecodedExpression e = decodeRecords(dataOf(a[0], script));
             if (e.records.size() == 1 && e.trailing.empty()) {
                 if (auto name = textLiteral(e.records[0]); name && isPlainIdentifier(*name))
-                    return "goto " + *name;
+                    return "goto " + cp932ToUtf8(*name);
             }
             return "goto [" + expressionText(dataOf(a[0], script)) + "]";
         }
@@ -540,7 +542,7 @@ std::optional<std::string> Lister::sugarText(const Instruction& in, const Script
                 DecodedExpression e = decodeRecords(dataOf(a[0], script));
                 std::optional<std::string> name;
                 if (e.records.size() == 1 && e.trailing.empty()) name = textLiteral(e.records[0]);
-                text += name && isPlainIdentifier(*name) ? *name
+                text += name && isPlainIdentifier(*name) ? cp932ToUtf8(*name)
                                                          : "[" + expressionText(dataOf(a[0], script)) + "]";
                 text += "(";
                 first = 1;
@@ -656,10 +658,10 @@ void Lister::listLabel(const LabelRecord& l, bool explicitPlace) {
     bool plain = isPlainIdentifier(l.name) && l.hash == murmurHash2(l.name) && l.ifDepth == 0 &&
                  l.loopDepth == 0 && !explicitPlace;
     if (plain) {
-        line(l.name + ":");
+        line(cp932ToUtf8(l.name) + ":");
         return;
     }
-    std::string text = "label " + (isPlainIdentifier(l.name) ? l.name : quoteCp932(l.name));
+    std::string text = "label " + (isPlainIdentifier(l.name) ? cp932ToUtf8(l.name) : quoteCp932(l.name));
     if (l.ifDepth) text += " if=" + std::to_string(l.ifDepth);
     if (l.loopDepth) text += " loop=" + std::to_string(l.loopDepth);
     if (l.hash != murmurHash2(l.name)) text += " hash=" + hex32(l.hash);
@@ -800,6 +802,11 @@ void Lister::listScript(std::uint32_t number, const ScriptListEntry& entry, cons
         }
         const Instruction& in = s.instructions[i];
         std::string text = "    " + instructionText(in, s, canonical);
+        std::string marks = expressionProblems(in, s);
+        if (!marks.empty()) {
+            problems_.push_back(entry.name + " instruction " + std::to_string(i) + ": " + marks);
+            text += "  // ! " + marks;
+        }
         if (in.command == kBlockStart || in.command == kLoopStart || in.command == kBlockBranch) {
             std::string targets;
             for (std::size_t k = 1; k < in.args.size(); ++k)
@@ -813,6 +820,36 @@ void Lister::listScript(std::uint32_t number, const ScriptListEntry& entry, cons
         line(text);
     }
     labelsAt(s.instructions.size());
+}
+
+// What is wrong with the expressions of an instruction: records outside the expression section, records cut
+// short, operation codes the engine does not know. Empty when nothing is.
+std::string Lister::expressionProblems(const Instruction& in, const ScriptFile& script) {
+    std::string out;
+    for (std::size_t k = 0; k < in.args.size(); ++k) {
+        const ArgRecord& r = in.args[k];
+        if (isFieldOnly(in.command, k, r) || in.command == kMessageText) continue;
+        if (in.command == kJump && r.length >= 0x10000000u) {
+            out += (out.empty() ? "" : "; ") + std::string("jump resolved to label ") +
+                   std::to_string(r.length - 0x10000000u);
+            continue;
+        }
+        const Bytes& data = script.expressionData;
+        if (r.offset > data.size() || r.length > data.size() - r.offset) {
+            out += (out.empty() ? "" : "; ") + std::string("argument ") + std::to_string(r.id) +
+                   " lies outside the expression section";
+            continue;
+        }
+        DecodedExpression e = decodeRecords(dataOf(r, script));
+        if (!e.trailing.empty())
+            out += (out.empty() ? "" : "; ") + std::string("argument ") + std::to_string(r.id) +
+                   " ends inside a record";
+        for (const ExprRecord& rec : e.records)
+            if (!isKnownOperation(rec.code))
+                out += (out.empty() ? "" : "; ") + std::string("argument ") + std::to_string(r.id) +
+                       " has the unknown operation code " + std::to_string(rec.code);
+    }
+    return out;
 }
 
 // Assembles the listing and compares it with the files it came from.
@@ -839,17 +876,6 @@ void Lister::verify(const std::string& listing) {
 
 Disassembly disassemble(const FileMap& files, const DisassemblyOptions& options) {
     return Lister(files, options).run();
-}
-
-Disassembly disassembleFolder(const std::string& folder, const DisassemblyOptions& options) {
-    FileMap files;
-    DisassemblyOptions opts = options;
-    Disassembly d;
-    if (std::string err = readFolderFiles(folder, files, opts.symbols); !err.empty()) {
-        d.problems.push_back(err);
-        return d;
-    }
-    return disassemble(files, opts);
 }
 
 }  // namespace qalen::qvasm

@@ -62,7 +62,7 @@ class Compiler {
 
     CompiledExpression run() {
         Sub s = binary(1);
-        return {std::move(records_), s.type, s.floating};
+        return {std::move(records_), s.type, s.floating, integerOnly_};
     }
 
     std::vector<ExprRecord> postfix() {
@@ -80,6 +80,9 @@ class Compiler {
             c_.next();
             Sub right = binary(b->precedence + 1);
             records_.push_back(plainRecord(b->code));
+            if (b->code == op::Remainder || b->code == op::BitAnd || b->code == op::BitOr ||
+                b->code == op::BitXor)
+                integerOnly_ = true;
             left = combine(*b, left, right, line);
         }
     }
@@ -421,6 +424,7 @@ class Compiler {
     TokenCursor& c_;
     const SymbolLookup& symbols_;
     std::vector<ExprRecord> records_;
+    bool integerOnly_ = false;
 };
 
 // ---- decompiling ----

@@ -43,7 +43,8 @@ enum class StaticType { Integer, Double, Text, Unknown };
 struct CompiledExpression {
     std::vector<ExprRecord> records;
     StaticType type = StaticType::Unknown;
-    bool floating = false;  // needs floating arithmetic (a double appears outside subscripts)
+    bool floating = false;     // needs floating arithmetic (a double appears outside subscripts)
+    bool integerOnly = false;  // uses % & | ^, which floating arithmetic does not compute (the left stays)
 };
 
 // The evaluator selector the assembler writes for an expression: 1 integer, 2 floating, 3 text, 4 text

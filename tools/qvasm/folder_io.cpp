@@ -1,86 +1,79 @@
-// File access for the command line and the folder helpers. This stays within the tool until the platform's
-// file system implementation is available to tools; then these functions delegate to it.
 #include "qvasm/folder_io.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace qalen::qvasm {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return s;
 }
 
-std::string writeWhole(const fs::path& path, const Bytes& data) {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot create " + temporary.string();
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        if (!out) return "cannot write " + temporary.string();
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) return "cannot rename " + temporary.string() + ": " + ec.message();
-    return {};
+std::string failure(const char* what, const HostPath& path, platform::FsError error) {
+    return std::string(what) + " " + path.native() + ": " + platform::describe(error);
 }
 
-std::string readWhole(const fs::path& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open " + path.string();
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return "cannot read " + path.string();
-    return {};
+// Creates each missing folder of the path, one level at a time.
+platform::FsError makeFolders(platform::FileSystem& fs, const HostPath& path) {
+    if (path.empty() || fs.stat(path)) return platform::FsError::None;
+    if (auto e = makeFolders(fs, path.parent()); e != platform::FsError::None) return e;
+    platform::FsError e = fs.makeDirectory(path);
+    return e == platform::FsError::Exists ? platform::FsError::None : e;
 }
 
 }  // namespace
 
-std::string writeFolderFiles(const FileMap& files, const std::string& symbols, const std::string& folder) {
-    std::error_code ec;
-    fs::path qvbin = fs::path(folder) / "qvbin";
-    fs::create_directories(qvbin, ec);
-    if (ec) return "cannot create " + qvbin.string() + ": " + ec.message();
+std::string writeFolderFiles(platform::FileSystem& fs, const FileMap& files, const std::string& symbols,
+                             const std::string& folder) {
+    HostPath qvbin = HostPath(folder) / "qvbin";
+    if (auto e = makeFolders(fs, qvbin); e != platform::FsError::None)
+        return failure("cannot create", qvbin, e);
     for (const auto& [name, data] : files) {
-        std::string leaf = name.substr(name.find_last_of('\\') + 1);
-        if (std::string err = writeWhole(qvbin / leaf, data); !err.empty()) return err;
+        HostPath path = qvbin / name.substr(name.find_last_of('\\') + 1);
+        if (auto e = fs.writeFileAtomic(path, data); e != platform::FsError::None)
+            return failure("cannot write", path, e);
     }
-    return writeWhole(fs::path(folder) / "qvasm.sym", Bytes(symbols.begin(), symbols.end()));
-}
-
-std::string readFolderFiles(const std::string& folder, FileMap& files, std::string& symbols) {
-    std::error_code ec;
-    fs::path qvbin;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (lower(entry.path().filename().string()) == "qvbin" && entry.is_directory()) qvbin = entry.path();
-    if (ec) return "cannot read " + folder + ": " + ec.message();
-    if (qvbin.empty()) return folder + " has no qvbin folder";
-    std::vector<fs::path> paths;
-    for (const auto& entry : fs::directory_iterator(qvbin, ec))
-        if (entry.is_regular_file() && lower(entry.path().extension().string()) == ".qbn")
-            paths.push_back(entry.path());
-    if (ec) return "cannot read " + qvbin.string() + ": " + ec.message();
-    std::sort(paths.begin(), paths.end());
-    for (const fs::path& p : paths) {
-        Bytes data;
-        if (std::string err = readWhole(p, data); !err.empty()) return err;
-        files["qvbin\\" + lower(p.filename().string())] = std::move(data);
-    }
-    Bytes sym;
-    if (readWhole(fs::path(folder) / "qvasm.sym", sym).empty()) symbols.assign(sym.begin(), sym.end());
+    HostPath sym = HostPath(folder) / "qvasm.sym";
+    Bytes text(symbols.begin(), symbols.end());
+    if (auto e = fs.writeFileAtomic(sym, text); e != platform::FsError::None)
+        return failure("cannot write", sym, e);
     return {};
 }
 
-std::string readTextFile(const std::string& path, std::string& out) {
+std::string readFolderFiles(platform::FileSystem& fs, const std::string& folder, FileMap& files,
+                            std::string& symbols) {
+    HostPath root(folder);
+    std::vector<platform::DirEntry> entries;
+    if (auto e = fs.listDirectory(root, entries); e != platform::FsError::None)
+        return failure("cannot read", root, e);
+    auto qvbinEntry = std::find_if(entries.begin(), entries.end(), [](const platform::DirEntry& d) {
+        return d.isDirectory && lower(d.name) == "qvbin";
+    });
+    if (qvbinEntry == entries.end()) return folder + " has no qvbin folder";
+    HostPath qvbin = root / qvbinEntry->name;
+    std::vector<platform::DirEntry> binEntries;
+    if (auto e = fs.listDirectory(qvbin, binEntries); e != platform::FsError::None)
+        return failure("cannot read", qvbin, e);
+    for (const platform::DirEntry& d : binEntries) {
+        std::string name = lower(d.name);
+        if (d.isDirectory || !name.ends_with(".qbn")) continue;
+        Bytes data;
+        if (auto e = fs.readFile(qvbin / d.name, data); e != platform::FsError::None)
+            return failure("cannot read", qvbin / d.name, e);
+        files["qvbin\\" + name] = std::move(data);
+    }
+    Bytes sym;
+    if (fs.readFile(root / "qvasm.sym", sym) == platform::FsError::None)
+        symbols.assign(sym.begin(), sym.end());
+    return {};
+}
+
+std::string readTextFile(platform::FileSystem& fs, const std::string& path, std::string& out) {
     Bytes data;
-    if (std::string err = readWhole(path, data); !err.empty()) return err;
+    if (auto e = fs.readFile(HostPath(path), data); e != platform::FsError::None)
+        return failure("cannot read", HostPath(path), e);
     out.assign(data.begin(), data.end());
     return {};
 }

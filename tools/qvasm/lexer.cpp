@@ -267,33 +267,60 @@ std::vector<Token> tokenize(std::string_view source, std::vector<LexError>& erro
     return Lexer(source, errors).run();
 }
 
-// Until the CP932 tables are in the engine these accept and produce ASCII only; every other byte travels as
-// \xHH.
 bool sourceToCp932(std::string_view utf8, std::string& out) {
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    out = std::string(utf8);
+    auto converted = cp932::fromUtf8(utf8);
+    if (!converted) return false;
+    out = std::move(*converted);
     return true;
 }
 
 std::string cp932ToUtf8(std::string_view cp932Text) {
-    std::string out;
-    for (char c : cp932Text) out.push_back(static_cast<unsigned char>(c) < 0x80 ? c : '?');
-    return out;
+    return cp932::toUtf8(cp932Text);
 }
+
+namespace {
+
+// A double-byte character that reads back as itself through Unicode (not every code does: several codes share
+// a character, and Unicode to CP932 picks Windows' preferred one).
+bool roundTrips(std::uint8_t lead, std::uint8_t trail) {
+    auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+    char32_t cp = cp932::toUnicode(code);
+    return cp != cp932::kUndecodable && cp932::fromUnicode(cp) == code;
+}
+
+}  // namespace
 
 bool isPlainIdentifier(std::string_view name) {
     if (name.empty() || !isIdentStart(static_cast<unsigned char>(name[0]))) return false;
-    for (char c : name)
-        if (!isIdentChar(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
-            return false;
+    for (std::size_t i = 0; i < name.size();) {
+        auto b = static_cast<unsigned char>(name[i]);
+        std::size_t len = cp932::charLength(name, i);
+        if (len == 2) {
+            if (!roundTrips(b, static_cast<unsigned char>(name[i + 1]))) return false;
+        } else if (!isIdentChar(b) || b >= 0x80) {
+            return false;  // single-byte katakana and stray bytes are written with \x in a quoted name
+        }
+        i += len;
+    }
     return true;
 }
 
 std::string quoteCp932(std::string_view text) {
     std::string out = "\"";
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
+    char esc[16];
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (cp932::charLength(text, i) == 2) {
+            auto trail = static_cast<unsigned char>(text[i + 1]);
+            if (roundTrips(b, trail)) {
+                out += cp932::toUtf8(text.substr(i, 2));
+            } else {
+                std::snprintf(esc, sizeof esc, "\\x%02X\\x%02X", b, trail);
+                out += esc;
+            }
+            i += 2;
+            continue;
+        }
         switch (b) {
             case '"':
                 out += "\\\"";
@@ -312,13 +339,13 @@ std::string quoteCp932(std::string_view text) {
                 break;
             default:
                 if (b < 0x20 || b >= 0x7F) {
-                    char esc[8];
                     std::snprintf(esc, sizeof esc, "\\x%02X", b);
                     out += esc;
                 } else {
                     out.push_back(static_cast<char>(b));
                 }
         }
+        ++i;
     }
     return out + "\"";
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/tool_options.hpp"
+#include "platform/posix/posix_file_system.hpp"
 #include "qvasm/folder_io.hpp"
 #include "qvasm/qvasm.hpp"
 
@@ -19,6 +20,7 @@ constexpr const char* kUsage =
     "options:\n";
 
 int build(std::vector<std::string> args, const DataKeys& keys) {
+    platform::PosixFileSystem fs;
     std::string out;
     std::vector<qvasm::SourceUnit> units;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -28,7 +30,7 @@ int build(std::vector<std::string> args, const DataKeys& keys) {
         }
         qvasm::SourceUnit unit;
         unit.name = args[i].substr(args[i].find_last_of('/') + 1);
-        if (std::string err = qvasm::readTextFile(args[i], unit.text); !err.empty()) {
+        if (std::string err = qvasm::readTextFile(fs, args[i], unit.text); !err.empty()) {
             std::fprintf(stderr, "qvasm: %s\n", err.c_str());
             return 1;
         }
@@ -43,7 +45,7 @@ int build(std::vector<std::string> args, const DataKeys& keys) {
     qvasm::Assembly a = qvasm::assemble(units, options);
     std::fputs(a.errorText().c_str(), stderr);
     if (!a.ok) return 1;
-    if (std::string err = qvasm::writeGameFolder(a, out); !err.empty()) {
+    if (std::string err = qvasm::writeGameFolder(a, out, fs); !err.empty()) {
         std::fprintf(stderr, "qvasm: %s\n", err.c_str());
         return 1;
     }
@@ -64,15 +66,14 @@ int dis(std::vector<std::string> args, const DataKeys& keys) {
     }
     qvasm::DisassemblyOptions options;
     options.keys = keys;
-    qvasm::Disassembly d = qvasm::disassembleFolder(folder, options);
+    platform::PosixFileSystem fs;
+    qvasm::Disassembly d = qvasm::disassembleFolder(folder, options, fs);
     for (const std::string& p : d.problems) std::fprintf(stderr, "qvasm: %s\n", p.c_str());
     if (out.empty()) {
         std::fputs(d.listing.c_str(), stdout);
-    } else if (std::FILE* f = std::fopen(out.c_str(), "wb")) {
-        std::fwrite(d.listing.data(), 1, d.listing.size(), f);
-        std::fclose(f);
-    } else {
-        std::fprintf(stderr, "qvasm: cannot write %s\n", out.c_str());
+    } else if (auto e = fs.writeFileAtomic(HostPath(out), Bytes(d.listing.begin(), d.listing.end()));
+               e != platform::FsError::None) {
+        std::fprintf(stderr, "qvasm: cannot write %s: %s\n", out.c_str(), platform::describe(e));
         return 1;
     }
     return d.listing.empty() ? 1 : 0;

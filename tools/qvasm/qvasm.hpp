@@ -2,9 +2,12 @@
 // in docs/qvasm.md.
 //
 // Tests use it in memory:
-//   auto a = qvasm::assembleToMemory("script \"main.src\"\nSYSTEM_START:\n wait frames=1\n goto
-//   SYSTEM_START\n"); ASSERT_TRUE(a.ok) << a.errorText(); a.files["qvbin\\qvt00000.qbn"] ...
-// or into a game folder (qvbin\ plus qvasm.sym) with assembleToFolder.
+//
+//     Assembly a = assembleToMemory("script \"main.src\"\nSYSTEM_START:\n    goto SYSTEM_START\n");
+//     ASSERT_TRUE(a.ok) << a.errorText();
+//     const Bytes& script = a.files.at("qvbin\\qvt00000.qbn");
+//
+// or into a game folder (qvbin plus qvasm.sym) with assembleToFolder.
 #pragma once
 
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "core/build_constants.hpp"
+#include "platform/file_system.hpp"
 #include "qvasm/game_set.hpp"
 
 namespace qalen::qvasm {
@@ -45,8 +49,10 @@ struct Assembly {
 Assembly assemble(const std::vector<SourceUnit>& units, const AssemblyOptions& options = {});
 Assembly assembleToMemory(std::string_view source, const AssemblyOptions& options = {});
 
-// Writes FOLDER/qvbin/*.qbn and FOLDER/qvasm.sym. Returns an error text, empty on success.
+// Writes FOLDER/qvbin/*.qbn and FOLDER/qvasm.sym (through the host's file system unless one is given).
+// Returns an error text, empty on success.
 std::string writeGameFolder(const Assembly& assembly, const std::string& folder);
+std::string writeGameFolder(const Assembly& assembly, const std::string& folder, platform::FileSystem& fs);
 // assembleToMemory + writeGameFolder; the returned assembly has ok = false when writing failed too.
 Assembly assembleToFolder(std::string_view source, const std::string& folder,
                           const AssemblyOptions& options = {});
@@ -64,6 +70,8 @@ struct Disassembly {
 Disassembly disassemble(const FileMap& files, const DisassemblyOptions& options = {});
 // Reads FOLDER/qvbin/*.qbn (and FOLDER/qvasm.sym when present) and disassembles them.
 Disassembly disassembleFolder(const std::string& folder, const DisassemblyOptions& options = {});
+Disassembly disassembleFolder(const std::string& folder, const DisassemblyOptions& options,
+                              platform::FileSystem& fs);
 
 const char* qvasmVersion();
 
