@@ -11,7 +11,7 @@
 
 #include "platform/file_system.hpp"
 
-namespace qalen::testing {
+namespace qalen::test {
 
 class MemoryFileSystem : public platform::FileSystem {
   public:
@@ -142,4 +142,4 @@ class MemoryFileSystem : public platform::FileSystem {
     std::set<std::string> folders_;
 };
 
-}  // namespace qalen::testing
+}  // namespace qalen::test

@@ -11,10 +11,10 @@
 namespace qalen::data {
 namespace {
 
-using testing::bytesOf;
-using testing::packFile;
-using testing::PackFixture;
-using testing::patternBytes;
+using test::bytesOf;
+using test::packFile;
+using test::PackFixture;
+using test::patternBytes;
 using tools::qpfpack::EntryLayout;
 using tools::qpfpack::Method;
 using tools::qpfpack::PackFileInput;

@@ -12,7 +12,7 @@
 #include "data/support_libraries.hpp"
 #include "qpfpack/pack_writer.hpp"
 
-namespace qalen::testing {
+namespace qalen::test {
 
 inline Bytes bytesOf(std::string_view text) {
     return Bytes(text.begin(), text.end());
@@ -80,4 +80,4 @@ struct PackFixture {
     }
 };
 
-}  // namespace qalen::testing
+}  // namespace qalen::test

@@ -9,9 +9,9 @@
 namespace qalen::data {
 namespace {
 
-using testing::bytesOf;
-using testing::packFile;
-using testing::PackFixture;
+using test::bytesOf;
+using test::packFile;
+using test::PackFixture;
 using tools::qpfpack::PackFileInput;
 using tools::qpfpack::PackOptions;
 

@@ -6,7 +6,7 @@
 
 #include "script/error_report.hpp"
 
-namespace qalen::testing {
+namespace qalen::test {
 
 struct RecordedError {
     int code = 0;
@@ -35,4 +35,4 @@ class RecordingErrorReporter : public ErrorReporter {
     std::vector<RecordedError> errors;
 };
 
-}  // namespace qalen::testing
+}  // namespace qalen::test

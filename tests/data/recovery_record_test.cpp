@@ -10,7 +10,7 @@
 namespace qalen::data {
 namespace {
 
-using testing::patternBytes;
+using test::patternBytes;
 
 RecordReader readerOver(const Bytes& record) {
     return [&record](std::uint64_t offset, void* out, std::size_t count) {

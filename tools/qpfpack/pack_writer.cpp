@@ -7,7 +7,8 @@
 namespace qalen::tools::qpfpack {
 
 BuiltPack buildPack(const std::vector<PackFileInput>& files, const data::PackNameCodec& codec,
-                    const data::SupportLibraries& libraries, const PackOptions& options) {
+                    const data::SupportLibraries& libraries, const PackOptions& options,
+                    const std::function<void(std::uint64_t bytesDone)>& progress) {
     BuiltPack out;
     struct Prepared {
         Bytes stored;
@@ -16,6 +17,7 @@ BuiltPack buildPack(const std::vector<PackFileInput>& files, const data::PackNam
     };
     std::vector<Prepared> prepared(files.size());
     std::uint64_t tableSize = 0;
+    std::uint64_t bytesDone = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const PackFileInput& f = files[i];
         if (f.name.size() > 255) {
@@ -41,6 +43,8 @@ BuiltPack buildPack(const std::vector<PackFileInput>& files, const data::PackNam
                    : f.recovery     ? data::makeRecoveryRecord(p.stored)
                                     : data::makeEmptyRecoveryRecord();
         tableSize += data::kPackEntryFixedSize + f.name.size();
+        bytesDone += f.data.size();
+        if (progress) progress(bytesDone);
     }
 
     ByteWriter w;

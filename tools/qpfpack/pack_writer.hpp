@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,9 @@ struct BuiltPack {
     std::string error;  // empty on success
 };
 
+// `progress`, when given, hears the number of input bytes prepared so far after each file.
 BuiltPack buildPack(const std::vector<PackFileInput>& files, const data::PackNameCodec& codec,
-                    const data::SupportLibraries& libraries, const PackOptions& options = {});
+                    const data::SupportLibraries& libraries, const PackOptions& options = {},
+                    const std::function<void(std::uint64_t bytesDone)>& progress = {});
 
 }  // namespace qalen::tools::qpfpack
