@@ -35,7 +35,9 @@ class MemoryFileSystem : public platform::FileSystem {
     bool has(const std::string& path) const { return files_.count(path) != 0; }
 
     std::set<std::string> unopenable;  // paths whose open fails
+    std::set<std::string> tooLarge;    // paths whose whole-file read is refused as too large
     int opens = 0;
+    int reads = 0;
 
     std::optional<platform::FileStat> stat(const HostPath& path) override {
         if (auto it = files_.find(path.native()); it != files_.end())
@@ -47,8 +49,9 @@ class MemoryFileSystem : public platform::FileSystem {
         if (folders_.count(path.native())) return FsError::IsADirectory;
         auto it = files_.find(path.native());
         if (it == files_.end()) return FsError::NotFound;
+        ++reads;
         if (unopenable.count(path.native())) return FsError::AccessDenied;
-        if (it->second->size() > maxBytes) return FsError::TooLarge;
+        if (it->second->size() > maxBytes || tooLarge.count(path.native())) return FsError::TooLarge;
         out = *it->second;
         return FsError::None;
     }

@@ -14,6 +14,13 @@
 
 namespace qalen::test {
 
+// Joins texts (GCC 12 warns falsely about operator+ on a temporary string at -O3).
+inline std::string cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out.append(p);
+    return out;
+}
+
 inline Bytes bytesOf(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }

@@ -10,17 +10,11 @@ namespace qalen::data {
 namespace {
 
 using test::bytesOf;
+using test::cat;
 using test::packFile;
 using test::PackFixture;
 using tools::qpfpack::PackFileInput;
 using tools::qpfpack::PackOptions;
-
-// Joins texts (GCC 12 warns falsely about operator+ on a temporary at -O3).
-std::string cat(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (std::string_view p : parts) out.append(p);
-    return out;
-}
 
 std::string readText(PackFixture& fx, std::string_view name) {
     Bytes out;
