@@ -51,12 +51,13 @@ struct CompilerFile {
     Bytes data;
 };
 
-// The configuration values the lookup uses.
+// The configuration values the lookup uses (the engine configuration's fields, as they are stored).
 struct LookupSettings {
     bool folderFirstInDevelopment = false;
     bool folderFirstInRelease = false;
-    std::array<std::uint8_t, 7> imageOrder{};  // codes: 1 png, 2 bmp, 3 jpg, 4 gif, 5 psb, 6 webp
-    std::array<std::uint8_t, 2> soundOrder{};  // codes: 1 ogg, 2 wav
+    std::array<std::uint8_t, 8>
+        imageOrder{};  // the first seven codes count: 1 png, 2 bmp, 3 jpg, 4 gif, 5 psb, 6 webp
+    std::array<std::uint8_t, 4> soundOrder{};  // the first two codes count: 1 ogg, 2 wav
 };
 
 class DataFiles {

@@ -58,17 +58,17 @@ bool hasKindExtension(std::string_view name, LookupKind kind) {
 }
 
 std::vector<std::string_view> completionExtensions(LookupKind kind,
-                                                   const std::array<std::uint8_t, 7>& imageOrder,
-                                                   const std::array<std::uint8_t, 2>& soundOrder) {
+                                                   const std::array<std::uint8_t, 8>& imageOrder,
+                                                   const std::array<std::uint8_t, 4>& soundOrder) {
     static constexpr std::string_view kImage[] = {".png", ".bmp", ".jpg", ".gif", ".psb", ".webp"};
     static constexpr std::string_view kSound[] = {".ogg", ".wav"};
     std::vector<std::string_view> out;
     if (kind == LookupKind::Image) {
-        for (std::uint8_t code : imageOrder)
-            if (code >= 1 && code <= 6) out.push_back(kImage[code - 1]);
+        for (std::size_t i = 0; i < 7; ++i)
+            if (imageOrder[i] >= 1 && imageOrder[i] <= 6) out.push_back(kImage[imageOrder[i] - 1]);
     } else if (kind == LookupKind::Sound) {
-        for (std::uint8_t code : soundOrder)
-            if (code >= 1 && code <= 2) out.push_back(kSound[code - 1]);
+        for (std::size_t i = 0; i < 2; ++i)
+            if (soundOrder[i] >= 1 && soundOrder[i] <= 2) out.push_back(kSound[soundOrder[i] - 1]);
     }
     return out;
 }

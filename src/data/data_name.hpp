@@ -25,7 +25,7 @@ bool hasKindExtension(std::string_view name, LookupKind kind);
 // first seven codes: 1 ".png", 2 ".bmp", 3 ".jpg", 4 ".gif", 5 ".psb", 6 ".webp") or sound order (its first
 // two: 1 ".ogg", 2 ".wav"); unknown codes are skipped.
 std::vector<std::string_view> completionExtensions(LookupKind kind,
-                                                   const std::array<std::uint8_t, 7>& imageOrder,
-                                                   const std::array<std::uint8_t, 2>& soundOrder);
+                                                   const std::array<std::uint8_t, 8>& imageOrder,
+                                                   const std::array<std::uint8_t, 4>& soundOrder);
 
 }  // namespace qalen::data

@@ -9,5 +9,7 @@
 namespace qalen::data {
 
 std::unique_ptr<PngDecoder> makeLinkedPngDecoder();
+bool encodePngWithLibpng(const std::uint8_t* pixels, int width, int height, std::size_t stride, bool hasAlpha,
+                         int level, Bytes& out);
 
 }  // namespace qalen::data

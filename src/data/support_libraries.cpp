@@ -50,6 +50,7 @@ SupportLibraries linkedSupportLibraries() {
                                                   reinterpret_cast<char*>(dest), &destLength));
     };
     libs.pngDecoder = [] { return makeLinkedPngDecoder(); };
+    libs.pngEncode = encodePngWithLibpng;
     return libs;
 }
 

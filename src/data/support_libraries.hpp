@@ -73,6 +73,11 @@ struct SupportLibraries {
 
     // A fresh PNG decoder for one image.
     std::function<std::unique_ptr<PngDecoder>()> pngDecoder;
+    // Encodes 32-bit pixels (bytes B, G, R, A, rows top-down, `stride` bytes apart) as a PNG file: RGBA when
+    // `hasAlpha`, otherwise RGB; `level` is the zlib level 0 to 9. False when the image cannot be encoded.
+    std::function<bool(const std::uint8_t* pixels, int width, int height, std::size_t stride, bool hasAlpha,
+                       int level, Bytes& out)>
+        pngEncode;
 };
 
 // The table bound to the linked zlib, snappy and libpng.

@@ -110,26 +110,30 @@ TEST(DataFiles, ResolveNames) {
     struct Case {
         const char* requested;
         int kind;
-        std::array<std::uint8_t, 7> imageOrder;
-        std::array<std::uint8_t, 2> soundOrder;
+        std::array<std::uint8_t, 8> imageOrder;
+        std::array<std::uint8_t, 4> soundOrder;
         int result;
         const char* resolved;
         FileType type;
     };
-    const std::array<std::uint8_t, 7> pngBmp{1, 2}, bmpFirst{2, 1}, none{}, junk{0, 9, 200, 2};
-    const std::array<std::uint8_t, 2> oggWav{1, 2}, wavOgg{2, 1};
+    const std::array<std::uint8_t, 8> pngBmp{1, 2}, bmpFirst{2, 1}, none{}, junk{0, 9, 200, 2},
+        eighthOnly{0, 0, 0, 0, 0, 0, 0, 2};
+    const std::array<std::uint8_t, 4> oggWav{1, 2}, wavOgg{2, 1}, thirdOnly{0, 0, 2};
     const Case cases[] = {
         {"BG/../Chara/Face", 0, pngBmp, oggWav, 0, "chara\\face.png", FileType::Png},
         {"BG/../Chara/Face", 0, bmpFirst, oggWav, 0, "chara\\face.bmp", FileType::Bmp},
         {"chara\\only", 0, pngBmp, oggWav, 0, "chara\\only.bmp", FileType::Bmp},  // no .png: the next code
         {"chara\\only", 0, junk, oggWav, 0, "chara\\only.bmp", FileType::Bmp},    // unknown codes are skipped
         {"chara\\only", 0, none, oggWav, 1, "chara\\only", FileType::Unknown},
+        {"chara\\only", 0, eighthOnly, oggWav, 1, "chara\\only",
+         FileType::Unknown},  // only seven codes count
         {"Chara\\Face.PNG", 0, none, oggWav, 0, "chara\\face.png", FileType::Png},
         {"SE/Hit.WAV", 1, none, oggWav, 0, "se\\hit.wav", FileType::Wav},
         {"se/both", 1, pngBmp, oggWav, 0, "se\\both.ogg", FileType::Ogg},
         {"se/both", 1, pngBmp, wavOgg, 0, "se\\both.wav", FileType::Wav},
         {"se/hit", 1, pngBmp, oggWav, 0, "se\\hit.wav", FileType::Wav},  // tries .ogg, then .wav
         {"se/none", 1, pngBmp, oggWav, 1, "se\\none.wav", FileType::Unknown},
+        {"se/hit", 1, pngBmp, thirdOnly, 1, "se\\hit", FileType::Unknown},  // only two codes count
         {"foo.qcg", 0, pngBmp, oggWav, 0, "foo.qcg.png", FileType::Png},
         {"./a/./b.txt", 9, none, oggWav, 0, "a\\b.txt", FileType::Unknown},
         {":/a/b.txt", 9, none, oggWav, 0, "a\\b.txt", FileType::Unknown},
