@@ -24,9 +24,13 @@ PackNameCodec::PackNameCodec(const DataKeys& keys) : table_(keys.packLengthTable
 }
 
 std::string PackNameCodec::decode(std::string_view stored) const {
-    std::string plain(stored);
-    for (char& c : plain) c = static_cast<char>(~static_cast<std::uint8_t>(c) ^ key_);
+    std::string plain;
+    decodeAppend(stored, plain);
     return plain;
+}
+
+void PackNameCodec::decodeAppend(std::string_view stored, std::string& out) const {
+    for (char c : stored) out.push_back(static_cast<char>(~static_cast<std::uint8_t>(c) ^ key_));
 }
 
 std::string PackNameCodec::encode(std::string_view plain) const {
@@ -51,7 +55,9 @@ std::optional<std::vector<PackTableEntry>> parsePackTable(ByteSpan table, std::u
         if (!r.u8(code)) return std::nullopt;
         std::size_t length = codec.lengthFromCode(code);
         if (!r.has(length + 1 + kPackEntryInfoSize)) return std::nullopt;
-        r.text(entry.storedName, length);
+        entry.storedName =
+            std::string_view(reinterpret_cast<const char*>(table.data() + r.position()), length);
+        r.skip(length);
         r.u8(entry.fileType);
         r.skip(kPackEntryInfoSize);
         entries.push_back(std::move(entry));

@@ -51,6 +51,8 @@ class PackNameCodec {
     std::size_t lengthFromCode(std::uint8_t code) const { return table_[255 - code]; }
     std::uint8_t codeForLength(std::uint8_t length) const { return codes_[length]; }
     std::string decode(std::string_view stored) const;
+    // Decodes onto the end of `out`.
+    void decodeAppend(std::string_view stored, std::string& out) const;
     std::string encode(std::string_view plain) const;
 
   private:
@@ -59,11 +61,12 @@ class PackNameCodec {
     std::uint8_t key_ = 0;
 };
 
-// One entry as the pack set indexes it: where its length code lies and its name (still scrambled).
+// One entry as the pack set indexes it: where its length code lies and its name (still scrambled; a view into
+// the table bytes it was read from).
 struct PackTableEntry {
     std::uint32_t nameHash = 0;
     std::uint32_t lengthCodePosition = 0;  // inside the pack
-    std::string storedName;
+    std::string_view storedName;
     std::uint8_t fileType = 0;
 };
 

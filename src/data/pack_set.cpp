@@ -99,15 +99,15 @@ class PackSetBuilder {
         std::uint64_t total = 0;
         for (std::uint32_t count : registeredCounts_) total += count;
         out_.index_.reserve(static_cast<std::size_t>(total));
-        names_.reserve(static_cast<std::size_t>(total));
-        byHash_.reserve(static_cast<std::size_t>(total));
+        nameStarts_.reserve(static_cast<std::size_t>(total) + 1);
+        previousWithHash_.reserve(static_cast<std::size_t>(total));
+        lastWithHash_.reserve(static_cast<std::size_t>(total));
+        nameStarts_.push_back(0);
         for (std::uint32_t p = 0; p < out_.archives_.size(); ++p)
             if (indexArchive(p) != 0) return -1;
         std::stable_sort(
             out_.index_.begin(), out_.index_.end(),
             [](const PackIndexEntry& a, const PackIndexEntry& b) { return a.nameHash < b.nameHash; });
-        names_.clear();
-        byHash_.clear();
         return 0;
     }
 
@@ -142,40 +142,46 @@ class PackSetBuilder {
             errors_.report(kErrPackFormat, {archive.path}, true);
             return -1;
         }
-        for (PackTableEntry& entry : *entries) {
-            std::string name = codec_.decode(entry.storedName);
-            if (cp932::equalsIgnoreAsciiCase(name, kConfigurationName)) out_.holdsConfiguration_ = true;
-            if (!checkDuplicates(entry.nameHash, name, archive)) return -1;
+        for (const PackTableEntry& entry : *entries) {
+            codec_.decodeAppend(entry.storedName, names_);
+            nameStarts_.push_back(static_cast<std::uint32_t>(names_.size()));
             auto position = static_cast<std::uint32_t>(out_.index_.size());
+            std::string_view name = nameOf(position);
+            if (cp932::equalsIgnoreAsciiCase(name, kConfigurationName)) out_.holdsConfiguration_ = true;
             out_.index_.push_back({entry.nameHash, p, entry.lengthCodePosition});
-            names_.push_back(std::move(name));
-            byHash_[entry.nameHash].push_back(position);
+            auto [last, fresh] = lastWithHash_.try_emplace(entry.nameHash, position);
+            previousWithHash_.push_back(fresh ? kNone : last->second);
+            last->second = position;
+            if (!fresh && !checkDuplicates(position, archive)) return -1;
         }
         return 0;
     }
 
     // An earlier entry with the same name is replaced when the current archive is an update archive (its hash
     // is changed so no lookup reaches it); otherwise the name is a duplicate and the build fails.
-    bool checkDuplicates(std::uint32_t nameHash, const std::string& name, const PackArchive& archive) {
-        auto it = byHash_.find(nameHash);
-        if (it == byHash_.end()) return true;
-        std::vector<std::uint32_t>& earlier = it->second;
-        for (std::size_t i = 0; i < earlier.size();) {
-            std::uint32_t position = earlier[i];
-            if (!cp932::equalsIgnoreAsciiCase(names_[position], name)) {
-                ++i;
+    bool checkDuplicates(std::uint32_t position, const PackArchive& archive) {
+        const std::uint32_t nameHash = out_.index_[position].nameHash;
+        std::string_view name = nameOf(position);
+        for (std::uint32_t earlier = previousWithHash_[position]; earlier != kNone;
+             earlier = previousWithHash_[earlier]) {
+            PackIndexEntry& candidate = out_.index_[earlier];
+            if (candidate.nameHash != nameHash || !cp932::equalsIgnoreAsciiCase(nameOf(earlier), name))
                 continue;
-            }
             if (!archive.isUpdate) {
-                errors_.report(kErrDuplicatePackEntry, {name}, false);
+                errors_.report(kErrDuplicatePackEntry, {std::string(name)}, false);
                 return false;
             }
-            PackIndexEntry& replaced = out_.index_[position];
-            replaced.nameHash = replaced.nameHash == 0 ? 1 : 0;
-            earlier.erase(earlier.begin() + static_cast<std::ptrdiff_t>(i));
+            candidate.nameHash = candidate.nameHash == 0 ? 1 : 0;
         }
         return true;
     }
+
+    std::string_view nameOf(std::uint32_t position) const {
+        return std::string_view(names_).substr(nameStarts_[position],
+                                               nameStarts_[position + 1] - nameStarts_[position]);
+    }
+
+    static constexpr std::uint32_t kNone = UINT32_MAX;
 
     platform::FileSystem& fs_;
     ErrorReporter& errors_;
@@ -183,9 +189,13 @@ class PackSetBuilder {
     PackSet& out_;
     std::uint64_t totalEntries_ = 0;
     std::vector<std::uint32_t> registeredCounts_;
-    // Build-time only: the decoded name of each index entry and the entries still reachable under each hash.
-    std::vector<std::string> names_;
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byHash_;
+    // Build-time only: the decoded names of the index entries, back to back, and for each entry the one
+    // before it with the same hash (the entries whose hash has since been replaced are skipped when the chain
+    // is walked).
+    std::string names_;
+    std::vector<std::uint32_t> nameStarts_;
+    std::vector<std::uint32_t> previousWithHash_;
+    std::unordered_map<std::uint32_t, std::uint32_t> lastWithHash_;
 };
 
 int updateArchiveNumber(std::string_view fileName) {
