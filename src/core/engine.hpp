@@ -1,0 +1,90 @@
+// The Engine: one run of the game, owning every piece of engine state and the platform it runs on.
+//
+// Nothing in the engine lives in static storage; command handlers, expression operations and system-variable
+// readers reach the state through the Engine& they are given, so several engines can run in one process.
+// Subsystems add their state here as members (or owned pointers) when they arrive.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/appended_data.hpp"
+#include "core/engine_globals.hpp"
+#include "core/engine_options.hpp"
+#include "core/message_queue.hpp"
+#include "core/message_sink.hpp"
+#include "core/wait_budget.hpp"
+#include "display/display_state.hpp"
+#include "platform/platform.hpp"
+#include "script/error_report.hpp"
+
+namespace qalen {
+
+// How the run ended, for the run report.
+enum class RunEnd {
+    Frames,  // the frame limit or the wait budget ran out
+    Quit,    // a script, the frame cycle or a quiet start-up stop ended it
+    Error,   // a numbered error with the stop flag (at start-up too)
+    Closed,  // the player closed the window or the desktop asked the program to end
+};
+
+const char* runEndName(RunEnd end);  // "frames", "quit", "error", "closed"
+
+// The single-instance locks and the folders of this run, held from start-up until shutdown.
+struct ProcessState {
+    HostPath executablePath;  // the running program (for the appended-data check and restarting)
+    HostPath gameFolder;      // absolute; what exeFolder names
+    std::unique_ptr<platform::InstanceLock> startupLock;
+    std::unique_ptr<platform::InstanceLock> instanceLock;
+    std::unique_ptr<platform::InstanceLock> folderLock;
+    AppendedData appended;
+    bool closedByUser = false;     // the window was closed or the desktop asked the program to end
+    bool budgetExhausted = false;  // the frame limit or the wait budget ended the run
+    int exitCode = 0;              // wParam of the final WM_QUIT
+};
+
+class Engine {
+  public:
+    Engine(platform::Platform& platform, MessageSink& sink, EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    platform::Platform& platform;
+    MessageSink& sink;
+    const EngineOptions options;
+
+    EngineGlobals globals;
+    ProcessState process;
+    MessageQueue messageQueue;
+    display::DisplayState display;
+    // The folder relative names are taken against (the process never changes its own current directory).
+    HostPath currentFolder;
+
+    // Numbered errors go through here; the error-reporting subsystem installs its implementation at start-up.
+    std::unique_ptr<ErrorReporter> errorReporter;
+    ErrorReporter& errors() { return *errorReporter; }
+
+    // Called once per frame where the frame's work ends, before the pacing wait. Tests use it to make a frame
+    // take a given time on the virtual clock.
+    std::function<void(Engine&)> frameWorkHook;
+
+    // A direct message box (the original's showMessage): caption and text are engine text.
+    void showMessage(const std::string& caption, const std::string& text);
+    // Ends the engine after the current frame; no error report can take this back.
+    void requestQuit() { globals.quitLatched = 1; }
+
+    // True once the run's wait budget is spent; every wait loop checks this and gives up. The run then ends
+    // as if its frame limit had been reached.
+    bool waitBudgetExhausted();
+    void startWaitBudget();
+
+    RunEnd runEnd() const;
+
+  private:
+    WaitBudget waitBudget_;
+};
+
+}  // namespace qalen

@@ -1,0 +1,24 @@
+// What a run of the engine is asked to do, independent of how the request was made (command line or a test).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/build_constants.hpp"
+#include "platform/host_path.hpp"
+
+namespace qalen {
+
+struct EngineOptions {
+    HostPath gameFolder;                      // the folder the game runs from
+    std::vector<std::string> scriptArgs;      // arguments for the scripts (UTF-8), the ones after "--"
+    std::optional<std::uint64_t> frameLimit;  // stop after this many frames (headless runs always have one)
+    DataKeys dataKeys;
+    std::string compilerCommand;  // empty: no script compiler configured
+    // The Windows build number the machine reports; 9200 is what current Windows tells the original program.
+    int osBuildNumber = 9200;
+};
+
+}  // namespace qalen
