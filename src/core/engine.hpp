@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "core/appended_data.hpp"
 #include "core/engine_globals.hpp"
 #include "core/engine_options.hpp"
 #include "core/message_queue.hpp"
@@ -39,7 +38,9 @@ struct ProcessState {
     std::unique_ptr<platform::InstanceLock> startupLock;
     std::unique_ptr<platform::InstanceLock> instanceLock;
     std::unique_ptr<platform::InstanceLock> folderLock;
-    AppendedData appended;
+    // A pack image appended to the executable (a single-file game): it implies release mode.
+    bool appendedPack = false;
+    std::uint64_t appendedPackStart = 0;
     bool closedByUser = false;     // the window was closed or the desktop asked the program to end
     bool budgetExhausted = false;  // the frame limit or the wait budget ended the run
     int exitCode = 0;              // wParam of the final WM_QUIT

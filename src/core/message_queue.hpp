@@ -39,7 +39,6 @@ inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
 inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr std::uint32_t WM_XBUTTONDOWN = 0x020B;
 inline constexpr std::uint32_t WM_XBUTTONUP = 0x020C;
-inline constexpr std::uint32_t WM_DROPFILES = 0x0233;
 
 // WM_ACTIVATE states (low word of wParam).
 inline constexpr std::uint64_t WA_INACTIVE = 0;
@@ -59,7 +58,6 @@ struct Message {
     int window = kNoWindow;  // target window index 0..3
     std::uint64_t wParam = 0;
     std::int64_t lParam = 0;
-    std::vector<std::string> files;  // WM_DROPFILES: the dropped host paths (UTF-8)
 };
 
 // lParam of mouse messages: x in the low word, y in the high word, each signed 16-bit.
@@ -78,7 +76,7 @@ class MessageQueue {
   public:
     void post(Message message) { queue_.push_back(std::move(message)); }
     void post(std::uint32_t id, int window, std::uint64_t wParam = 0, std::int64_t lParam = 0) {
-        post(Message{id, window, wParam, lParam, {}});
+        post(Message{id, window, wParam, lParam});
     }
     // PostQuitMessage: the pump clears the run flag when it takes this message.
     void postQuit(int exitCode) { post(WM_QUIT, kNoWindow, static_cast<std::uint64_t>(exitCode)); }

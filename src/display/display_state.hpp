@@ -55,12 +55,15 @@ struct InputState {
     std::int16_t wheelDelta = 0;      // high word of the last WM_MOUSEWHEEL wParam
     std::uint32_t menuCommand = 0;    // low word of the last WM_COMMAND
     std::uint8_t closeRequested = 0;  // the user asked to close while the close mode only raises an event
-    std::vector<std::string> droppedFiles;  // host paths (UTF-8); guarded by engineLock
 };
 
 struct DisplayState {
     std::array<WindowRecord, kWindowCount> windows{};
     ViewGeometry view;
+    // Main window style from the configuration.
+    bool framedWindow = true;      // a caption; otherwise a borderless popup
+    bool resizableFrame = false;   // a sizing border
+    bool firstFrameShown = false;  // the first frame has run its show-at-first-frame step
     InputState input;
     // The main window's frame buffer: view width * 4 * view height + one row + 4 bytes. Empty when the view
     // was too large or memory ran short at start-up; composition then leaves window 0 alone.
