@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/pending_modules.hpp"
+
 namespace qalen {
 
 const char* runEndName(RunEnd end) {
@@ -19,7 +21,9 @@ const char* runEndName(RunEnd end) {
 }
 
 Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions options)
-    : platform(platform), sink(sink), options(std::move(options)) {}
+    : platform(platform), sink(sink), options(std::move(options)), paths(*platform.fileSystem) {
+    pending::installErrorReporter(*this);
+}
 
 Engine::~Engine() = default;
 

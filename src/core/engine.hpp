@@ -15,6 +15,7 @@
 #include "core/message_queue.hpp"
 #include "core/message_sink.hpp"
 #include "core/wait_budget.hpp"
+#include "data/host_path.hpp"
 #include "display/display_state.hpp"
 #include "platform/platform.hpp"
 #include "script/error_report.hpp"
@@ -31,6 +32,12 @@ enum class RunEnd {
 
 const char* runEndName(RunEnd end);  // "frames", "quit", "error", "closed"
 
+// What start-up takes from the configuration files.
+struct StartupSettings {
+    int sound = 0;                   // 0 off, 1 wanted, 2 required
+    bool limitWorkersToOne = false;  // the user settings limit the worker threads
+};
+
 // The single-instance locks and the folders of this run, held from start-up until shutdown.
 struct ProcessState {
     HostPath executablePath;  // the running program (for the appended-data check and restarting)
@@ -41,9 +48,10 @@ struct ProcessState {
     // A pack image appended to the executable (a single-file game): it implies release mode.
     bool appendedPack = false;
     std::uint64_t appendedPackStart = 0;
-    bool closedByUser = false;     // the window was closed or the desktop asked the program to end
-    bool budgetExhausted = false;  // the frame limit or the wait budget ended the run
-    int exitCode = 0;              // wParam of the final WM_QUIT
+    bool closedByUser = false;      // the window was closed or the desktop asked the program to end
+    bool budgetExhausted = false;   // the frame limit or the wait budget ended the run
+    int exitCode = 0;               // wParam of the final WM_QUIT
+    RunEnd ended = RunEnd::Frames;  // how the run ended, fixed before shutdown
 };
 
 class Engine {
@@ -61,8 +69,9 @@ class Engine {
     ProcessState process;
     MessageQueue messageQueue;
     display::DisplayState display;
-    // The folder relative names are taken against (the process never changes its own current directory).
-    HostPath currentFolder;
+    StartupSettings settings;
+    // Engine names to host files and back; also holds the current folder (the process never changes its own).
+    HostPathMapper paths;
 
     // Numbered errors go through here; the error-reporting subsystem installs its implementation at start-up.
     std::unique_ptr<ErrorReporter> errorReporter;
@@ -82,6 +91,7 @@ class Engine {
     bool waitBudgetExhausted();
     void startWaitBudget();
 
+    // How the run ends if it ends now.
     RunEnd runEnd() const;
 
   private:

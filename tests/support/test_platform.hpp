@@ -3,12 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/message_sink.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/posix_file_system.hpp"
 #include "support/virtual_clock.hpp"
 
 namespace qalen::test {
@@ -77,9 +79,82 @@ class FakeInput : public platform::Input {
     int mouse[platform::kMaxWindows][2] = {};
 };
 
+class TestSystemInfo : public platform::SystemInfo {
+  public:
+    int processorCount() override { return processors; }
+    std::uint64_t totalMemoryBytes() override { return 8ull << 30; }
+    std::uint64_t availableMemoryBytes() override { return 4ull << 30; }
+    HostPath executablePath() override { return executable; }
+    std::string userName() override { return "player"; }
+    std::string computerName() override { return "QALEN"; }
+    std::string environment(const std::string&) override { return {}; }
+
+    int processors = 4;
+    HostPath executable{"/nonexistent/qalen"};
+};
+
+// Special folders inside one root (a test's temporary folder).
+class TestSpecialFolders : public platform::SpecialFolders {
+  public:
+    HostPath appData() override { return root / "appdata"; }
+    HostPath documents() override { return root / "documents"; }
+    HostPath runtimeDir() override { return root / "run"; }
+    HostPath configDir() override { return root / "config"; }
+
+    HostPath root{"/nonexistent"};
+};
+
+// Lock names held by "other processes": platforms that share one table see each other's locks.
+using LockTable = std::shared_ptr<std::set<std::string>>;
+
+class TestInstanceLocks : public platform::InstanceLocks {
+  public:
+    explicit TestInstanceLocks(LockTable table) : table_(std::move(table)) {}
+    std::unique_ptr<platform::InstanceLock> tryLock(const std::string& name) override {
+        if (!table_->insert(name).second) return nullptr;
+        taken.push_back(name);
+        return std::make_unique<Held>(table_, name);
+    }
+    std::vector<std::string> taken;
+
+  private:
+    struct Held : platform::InstanceLock {
+        Held(LockTable table, std::string name) : table(std::move(table)), name(std::move(name)) {}
+        ~Held() override { table->erase(name); }
+        LockTable table;
+        std::string name;
+    };
+    LockTable table_;
+};
+
+class RecordingShell : public platform::Shell {
+  public:
+    bool openUrl(const std::string&) override { return false; }
+    bool openDocument(const HostPath&) override { return false; }
+    bool startProgram(const HostPath& program, const std::vector<std::string>& args) override {
+        started.emplace_back(program, args);
+        return true;
+    }
+    std::vector<std::pair<HostPath, std::vector<std::string>>> started;
+};
+
 class TestPlatform : public platform::Platform {
   public:
-    explicit TestPlatform(std::uint64_t clockStartMs = 10000) {
+    explicit TestPlatform(std::uint64_t clockStartMs = 10000,
+                          LockTable locks = std::make_shared<std::set<std::string>>()) {
+        fileSystem = std::make_unique<platform::PosixFileSystem>();
+        auto ownedInfo = std::make_unique<TestSystemInfo>();
+        testSystemInfo = ownedInfo.get();
+        systemInfo = std::move(ownedInfo);
+        auto ownedFolders = std::make_unique<TestSpecialFolders>();
+        testSpecialFolders = ownedFolders.get();
+        specialFolders = std::move(ownedFolders);
+        auto ownedLocks = std::make_unique<TestInstanceLocks>(std::move(locks));
+        testLocks = ownedLocks.get();
+        instanceLocks = std::move(ownedLocks);
+        auto ownedShell = std::make_unique<RecordingShell>();
+        recordingShell = ownedShell.get();
+        shell = std::move(ownedShell);
         auto ownedClock = std::make_unique<VirtualClock>(clockStartMs);
         virtualClock = ownedClock.get();
         clock = std::move(ownedClock);
@@ -90,12 +165,17 @@ class TestPlatform : public platform::Platform {
         fakeInput = ownedInput.get();
         input = std::move(ownedInput);
     }
-    bool headless() const override { return true; }
+    bool headless() const override { return isHeadless; }
     void fallbackMessageBox(const std::string& caption, const std::string& text) override {
         fallbackMessages.emplace_back(caption, text);
     }
 
+    bool isHeadless = true;
     VirtualClock* virtualClock = nullptr;
+    TestSystemInfo* testSystemInfo = nullptr;
+    TestSpecialFolders* testSpecialFolders = nullptr;
+    TestInstanceLocks* testLocks = nullptr;
+    RecordingShell* recordingShell = nullptr;
     FakeDisplay* fakeDisplay = nullptr;
     FakeInput* fakeInput = nullptr;
     std::vector<std::pair<std::string, std::string>> fallbackMessages;
