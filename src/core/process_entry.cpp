@@ -72,6 +72,8 @@ void mainLoop(Engine& engine) {
     pumpMessages(engine);
     while (g.runFlag) {
         if (g.quitting()) {
+            // The quit message comes when the main window goes; once it is gone nothing will post it.
+            if (!engine.display.windows[0].exists) return;
             engine.platform.clock->sleepMs(1);
             if (engine.waitBudgetExhausted()) return;
         } else {

@@ -105,6 +105,35 @@ TEST_F(ProcessEntry, AMainWindowThatCannotBeCreatedStopsStartUp) {
     EXPECT_EQ(engine.globals.frameCount, 0u);
 }
 
+TEST_F(ProcessEntry, ClosingTheWindowEndsTheRunAsClosed) {
+    game.writeConfiguration();
+    platform::InputEvent close;
+    close.type = platform::InputEvent::Type::Close;
+    platform.fakeInput->events.push_back(close);
+    Engine engine(platform, sink, options(100));
+    runEngine(engine);
+    EXPECT_EQ(engine.process.ended, RunEnd::Closed);
+    EXPECT_EQ(engine.globals.frameCount, 0u);  // the close arrived before the first frame
+}
+
+TEST_F(ProcessEntry, AQuitAfterOnlyTheWindowWasClosedStillEndsTheRun) {
+    // Closing only the window never posts the quit message, so a later quit must end the loop by itself.
+    game.writeConfiguration();
+    Engine engine(platform, sink, options(100));
+    engine.frameWorkHook = [](Engine& e) {
+        if (e.globals.frameCount == 1) {
+            e.display.windows[0].closeMode = display::CloseMode::WindowOnly;
+            e.messageQueue.post(WM_SYSCOMMAND, 0, SC_CLOSE);
+        } else {
+            e.requestQuit();
+        }
+    };
+    runEngine(engine);
+    EXPECT_EQ(engine.process.ended, RunEnd::Quit);
+    EXPECT_EQ(engine.globals.frameCount, 2u);
+    EXPECT_LT(platform.clock->nowMs(), 10000u + 100);
+}
+
 TEST_F(ProcessEntry, OneCopyPerGameWithADisplay) {
     game.writeConfiguration();
     auto locks = std::make_shared<std::set<std::string>>();
