@@ -70,6 +70,8 @@ class Engine {
     MessageQueue messageQueue;
     display::DisplayState display;
     StartupSettings settings;
+    // The keys the compiled scripts and the packs are read with (fixed at start-up).
+    DataKeys dataKeys;
     // Engine names to host files and back; also holds the current folder (the process never changes its own).
     HostPathMapper paths;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/build_constants.hpp"
@@ -15,7 +16,10 @@ struct EngineOptions {
     HostPath gameFolder;                      // the folder the game runs from
     std::vector<std::string> scriptArgs;      // arguments for the scripts (UTF-8), the ones after "--"
     std::optional<std::uint64_t> frameLimit;  // stop after this many frames (headless runs always have one)
-    DataKeys dataKeys;
+    // Data keys given for this run; each overrides the default and the game folder's qalen.ini.
+    std::optional<std::string> scriptKeyText;
+    std::optional<std::uint8_t> packNameKey;
+    std::optional<std::vector<std::pair<std::uint8_t, std::uint8_t>>> packLengthSwaps;
     std::string compilerCommand;  // empty: no script compiler configured
     // The Windows build number the machine reports; 9200 is what current Windows tells the original program.
     int osBuildNumber = 9200;

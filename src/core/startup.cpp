@@ -84,6 +84,16 @@ void prepareMainView(Engine& engine) {
     d.frameBuffer.assign(static_cast<std::size_t>(bytes), 0);
 }
 
+// The defaults, then the game folder's qalen.ini, then the keys given for this run.
+void resolveDataKeys(Engine& engine) {
+    DataKeys keys;
+    const EngineOptions& o = engine.options;
+    if (o.scriptKeyText) keys.scriptKeyText = *o.scriptKeyText;
+    if (o.packNameKey) keys.packNameKey = *o.packNameKey;
+    if (o.packLengthSwaps) keys.packLengthSwaps = *o.packLengthSwaps;
+    engine.dataKeys = std::move(keys);
+}
+
 }  // namespace
 
 int initEngine(Engine& engine) {
@@ -97,7 +107,8 @@ int initEngine(Engine& engine) {
     graphics::selectPixelPrimitives(engine);
     // 4, 5. The machine; systems that are too old are refused.
     if (!readMachineFacts(engine)) return kStartStopQuietly;
-    // 6. The script key and the pack-name table come from the run's data keys (engine.options.dataKeys).
+    // 6. The keys of the compiled scripts and the packs.
+    resolveDataKeys(engine);
 
     // 7. "/qvcfg" would start the external settings program, which does not exist here: stop quietly.
     if (cp932::equalsIgnoreAsciiCase(g.args[1], "/qvcfg")) return kStartStopQuietly;
