@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/pending_modules.hpp"
-
 namespace qalen {
 
 const char* runEndName(RunEnd end) {
@@ -21,14 +19,24 @@ const char* runEndName(RunEnd end) {
 }
 
 Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions options)
-    : platform(platform), sink(sink), options(std::move(options)), paths(*platform.fileSystem) {
-    pending::installErrorReporter(*this);
-}
+    : platform(platform),
+      sink(sink),
+      options(std::move(options)),
+      errorReporter(sink, globals.quitRequested),
+      paths(*platform.fileSystem),
+      layerTree(errorReporter),
+      threadTree(errorReporter),
+      soundTree(errorReporter),
+      menuTree(errorReporter) {}
 
 Engine::~Engine() = default;
 
 void Engine::showMessage(const std::string& caption, const std::string& text) {
     sink.message(ShownMessage{caption, text});
+}
+
+void Engine::showLibraryNotices() {
+    showMessage("License Information", errorReporter.textOf(BuiltInErrorTexts::kLibraryNoticeCode));
 }
 
 void Engine::startWaitBudget() {

@@ -10,15 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "core/build_constants.hpp"
+#include "core/engine_config.hpp"
 #include "core/engine_globals.hpp"
 #include "core/engine_options.hpp"
 #include "core/message_queue.hpp"
 #include "core/message_sink.hpp"
+#include "core/user_settings.hpp"
 #include "core/wait_budget.hpp"
 #include "data/host_path.hpp"
 #include "display/display_state.hpp"
+#include "graphics/object_tree.hpp"
 #include "platform/platform.hpp"
-#include "script/error_report.hpp"
+#include "script/error_reporter.hpp"
 
 namespace qalen {
 
@@ -32,12 +36,6 @@ enum class RunEnd {
 
 const char* runEndName(RunEnd end);  // "frames", "quit", "error", "closed"
 
-// What start-up takes from the configuration files.
-struct StartupSettings {
-    int sound = 0;                   // 0 off, 1 wanted, 2 required
-    bool limitWorkersToOne = false;  // the user settings limit the worker threads
-};
-
 // The single-instance locks and the folders of this run, held from start-up until shutdown.
 struct ProcessState {
     HostPath executablePath;  // the running program (for the appended-data check and restarting)
@@ -48,6 +46,7 @@ struct ProcessState {
     // A pack image appended to the executable (a single-file game): it implies release mode.
     bool appendedPack = false;
     std::uint64_t appendedPackStart = 0;
+    bool closePosted = false;       // requestClose has posted WM_CLOSE to the main window
     bool closedByUser = false;      // the window was closed or the desktop asked the program to end
     bool budgetExhausted = false;   // the frame limit or the wait budget ended the run
     int exitCode = 0;               // wParam of the final WM_QUIT
@@ -69,15 +68,25 @@ class Engine {
     ProcessState process;
     MessageQueue messageQueue;
     display::DisplayState display;
-    StartupSettings settings;
+    // Numbered errors: composed from their texts and handed to the sink; a stop stores quitRequested.
+    EngineErrorReporter errorReporter;
+    ErrorReporter& errors() { return errorReporter; }
+
+    // The configuration files.
+    UserSettings userSettings;
+    EngineConfig config;
     // The keys the compiled scripts and the packs are read with (fixed at start-up).
     DataKeys dataKeys;
     // Engine names to host files and back; also holds the current folder (the process never changes its own).
     HostPathMapper paths;
 
-    // Numbered errors go through here; the error-reporting subsystem installs its implementation at start-up.
-    std::unique_ptr<ErrorReporter> errorReporter;
-    ErrorReporter& errors() { return *errorReporter; }
+    // The named-object trees: layers (root set "W0"), script threads ("" and "SYSTEM"), sounds ("S0") and
+    // menus
+    // ("M0"). Each subsystem hangs its records on the nodes.
+    ObjectTree layerTree;
+    ObjectTree threadTree;
+    ObjectTree soundTree;
+    ObjectTree menuTree;
 
     // Called once per frame where the frame's work ends, before the pacing wait. Tests use it to make a frame
     // take a given time on the virtual clock.
@@ -85,6 +94,9 @@ class Engine {
 
     // A direct message box (the original's showMessage): caption and text are engine text.
     void showMessage(const std::string& caption, const std::string& text);
+    // The library notices (the text of message 100000) under "License Information", whole: the 1023-byte
+    // limit of other messages would cut the notices off.
+    void showLibraryNotices();
     // Ends the engine after the current frame; no error report can take this back.
     void requestQuit() { globals.quitLatched = 1; }
 

@@ -65,6 +65,7 @@ int runFrame(Engine& engine) {
 
 void requestClose(Engine& engine) {
     engine.requestQuit();
+    engine.process.closePosted = true;
     engine.messageQueue.post(WM_CLOSE, 0);
 }
 

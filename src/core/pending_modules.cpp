@@ -5,29 +5,12 @@
 namespace qalen::pending {
 
 namespace {
-
-// Until the error texts are in: the code and the stop flag reach the sink, without a text.
-class CodeOnlyErrorReporter : public ErrorReporter {
-  public:
-    explicit CodeOnlyErrorReporter(Engine& engine) : engine_(engine) {}
-    using ErrorReporter::report;
-    void report(int code, const std::vector<ErrorArg>&, bool stop) override {
-        engine_.globals.quitRequested = stop ? 1 : 0;
-        engine_.sink.numberedError(ReportedError{code, "", stop, "", 0});
-    }
-
-  private:
-    Engine& engine_;
-};
-
+constexpr int kErrorFileMissing = 104060;
+constexpr int kErrorFileUnreadable = 104010;
 }  // namespace
 
 AppendedCheck checkAppendedData(Engine&) {
     return AppendedCheck::NothingAppended;
-}
-void readUserSettings(Engine&) {}
-void installErrorReporter(Engine& engine) {
-    engine.errorReporter = std::make_unique<CodeOnlyErrorReporter>(engine);
 }
 bool loadSupportLibraries(Engine&) {
     return true;
@@ -39,18 +22,17 @@ bool releaseMode(const Engine&) {
     return false;
 }
 
-int loadEngineConfiguration(Engine& engine) {
-    engine.display.view.configuredWidth = 640;
-    engine.display.view.configuredHeight = 480;
-    engine.display.windows[0].width = 640;
-    engine.display.windows[0].height = 480;
-    engine.display.windows[0].title.assign(1, ' ');
+int loadDataFile(Engine& engine, const std::string& name, Bytes& out) {
+    const auto host = engine.paths.resolveDataName(name);
+    if (!host) {
+        engine.errors().report(kErrorFileMissing, {name}, true);
+        return -1;
+    }
+    if (engine.platform.fileSystem->readFile(*host, out) != platform::FsError::None) {
+        engine.errors().report(kErrorFileUnreadable, {name}, true);
+        return -1;
+    }
     return 0;
-}
-
-void createRootObjects(Engine&) {}
-std::string libraryNoticeText() {
-    return "(library notices)";
 }
 
 }  // namespace qalen::pending

@@ -74,6 +74,9 @@ void mainLoop(Engine& engine) {
         if (g.quitting()) {
             // The quit message comes when the main window goes; once it is gone nothing will post it.
             if (!engine.display.windows[0].exists) return;
+            // A stop asked for outside a frame (an error at start-up) closes the window as a frame's would;
+            // otherwise the loop would wait for the player to close it.
+            if (!engine.process.closePosted) requestClose(engine);
             engine.platform.clock->sleepMs(1);
             if (engine.waitBudgetExhausted()) return;
         } else {

@@ -6,6 +6,8 @@
 #include "core/engine.hpp"
 #include "core/os_version.hpp"
 #include "core/pending_modules.hpp"
+#include "core/show_message.hpp"
+#include "core/startup_configuration.hpp"
 #include "core/startup_rules.hpp"
 #include "core/startup_texts.hpp"
 #include "devtools/compiler_link.hpp"
@@ -43,7 +45,7 @@ bool readMachineFacts(Engine& engine) {
     g.osVersionCode = osVersionCodeForBuild(engine.options.osBuildNumber);
     const int processors = engine.platform.systemInfo->processorCount();
     g.processorCount = static_cast<std::uint8_t>(std::clamp(processors, 0, 255));
-    g.workerCount = workerCountFor(processors, engine.settings.limitWorkersToOne);
+    g.workerCount = workerCountFor(processors, engine.userSettings.singleWorker != 0);
     const auto monitors = engine.platform.display->monitors();
     platform::MonitorInfo primary = monitors.empty() ? platform::MonitorInfo{} : monitors.front();
     for (const auto& m : monitors)
@@ -59,6 +61,16 @@ bool readMachineFacts(Engine& engine) {
     return true;
 }
 
+// Step 23: the roots of the object trees. Their records (the "W0" canvas, the two threads) are hung on them
+// by the layer and script subsystems.
+void createRootObjects(Engine& engine) {
+    engine.layerTree.create_node("W0", true, 0);
+    engine.threadTree.create_node("", false, 0);
+    engine.threadTree.create_node("SYSTEM", false, 0);
+    engine.soundTree.create_node("S0", true, 0);
+    engine.menuTree.create_node("M0", true, 0);
+}
+
 // Step 19: the main window's view size and its frame buffer. Failures are reported and start-up goes on.
 void prepareMainView(Engine& engine) {
     display::DisplayState& d = engine.display;
@@ -68,9 +80,8 @@ void prepareMainView(Engine& engine) {
     d.view.viewWidth = view.width;
     d.view.viewHeight = view.height;
     if (view.width > kMaxViewWidth) {
-        engine.showMessage("", builtInText(startup_text::kViewTooLargeHead) + std::to_string(view.width) +
-                                   builtInText(startup_text::kViewTooLargeMiddle) +
-                                   std::to_string(view.height));
+        showMessage(engine.sink, "", builtInText(startup_text::kViewTooLarge),
+                    {std::int64_t{view.width}, std::int64_t{view.height}});
         engine.errors().report(kErrorOutOfMemory, {}, true);
         d.frameBuffer.clear();
         return;
@@ -101,7 +112,7 @@ int initEngine(Engine& engine) {
 
     // 1. The arguments (copied at process entry, with the paths).
     // 2. The user settings and the save-folder choice.
-    pending::readUserSettings(engine);
+    readUserSettingsFile(engine);
     save::readSaveFolderChoice(engine);
     // 3. The pixel primitives for this processor.
     graphics::selectPixelPrimitives(engine);
@@ -114,7 +125,7 @@ int initEngine(Engine& engine) {
     if (cp932::equalsIgnoreAsciiCase(g.args[1], "/qvcfg")) return kStartStopQuietly;
     // 8. "/info": the library notices, then stop quietly.
     if (cp932::equalsIgnoreAsciiCase(g.args[1], "/info")) {
-        engine.showMessage(builtInText(startup_text::kLicenseCaption), pending::libraryNoticeText());
+        engine.showLibraryNotices();
         return kStartStopQuietly;
     }
 
@@ -153,7 +164,7 @@ int initEngine(Engine& engine) {
 
     // 16, 17. The window records and the configuration.
     if (!display::createWindowRecords(engine)) return kStartStopQuietly;
-    if (pending::loadEngineConfiguration(engine) != 0) return kStartStopQuietly;
+    if (loadConfigurationFile(engine) != 0) return kStartStopQuietly;
     // 18. Desktop composition stays as the desktop has it.
 
     // 19. The main view and its frame buffer.
@@ -169,12 +180,12 @@ int initEngine(Engine& engine) {
 
     // 23. The caption-menu window and the roots of the object trees.
     display::createCaptionMenuWindow(engine);
-    pending::createRootObjects(engine);
+    createRootObjects(engine);
 
     // 24. Sound, when the configuration wants it.
-    if (engine.settings.sound != 0 && !sound::initSound(engine)) {
-        if (engine.settings.sound == kSoundRequired) return kStartStopQuietly;
-        engine.settings.sound = 0;
+    if (engine.config.sound != 0 && !sound::initSound(engine)) {
+        if (engine.config.sound == kSoundRequired) return kStartStopQuietly;
+        engine.config.sound = 0;
     }
 
     // 25. Joysticks, the frame time, the local time.

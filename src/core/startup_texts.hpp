@@ -21,10 +21,8 @@ inline constexpr std::string_view kScreenSaverInfo = "スクリーンセーバ�
 inline constexpr std::string_view kErrorCaption = "エラー";
 inline constexpr std::string_view kSystemTooOld = "Windows95/NT3.5/NT4 では起動できません。";
 inline constexpr std::string_view kSettingsProgram = "エンジン設定.exe";
-inline constexpr std::string_view kLicenseCaption = "License Information";
-// "ＣＧサイズが大きすぎます。X=%d, Y=%d" with the view width and height.
-inline constexpr std::string_view kViewTooLargeHead = "ＣＧサイズが大きすぎます。X=";
-inline constexpr std::string_view kViewTooLargeMiddle = ", Y=";
+inline constexpr std::string_view kViewTooLarge =
+    "ＣＧサイズが大きすぎます。X=%d, Y=%d";  // view width, height
 inline constexpr std::string_view kWindowCaption = "Error No.0001";
 inline constexpr std::string_view kWindowFailed = "ウィンドウが生成できませんでした。";
 inline constexpr std::string_view kGpuFallback = "GPU描画が出来ませんでした。CPU描画に移行します。";

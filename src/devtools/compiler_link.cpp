@@ -1,7 +1,6 @@
 #include "devtools/compiler_link.hpp"
 
 #include "core/engine.hpp"
-#include "core/pending_modules.hpp"
 #include "core/startup_texts.hpp"
 
 namespace qalen::devtools {
@@ -17,7 +16,7 @@ int runCompilerLink(Engine& engine) {
         engine.paths.setCurrentFolder(engine.globals.exeFolder);
         return 0;
     }
-    engine.showMessage(builtInText(startup_text::kLicenseCaption), pending::libraryNoticeText());
+    engine.showLibraryNotices();
     return 1;
 }
 

@@ -47,7 +47,7 @@ class FakeDisplay : public platform::Display {
     bool setFullScreen(int, bool, const platform::DisplayMode*) override { return false; }
     platform::WindowState state(int index) const override { return windows[index]; }
     void present(int, const std::uint8_t*, int, int, int, int, int) override {}
-    std::vector<platform::MonitorInfo> monitors() const override { return {platform::MonitorInfo{}}; }
+    std::vector<platform::MonitorInfo> monitors() const override { return monitorList; }
     std::vector<platform::DisplayMode> displayModes() const override { return {}; }
     void setCursorVisible(bool visible) override { cursorVisible = visible; }
     void setCursorPosition(int, int, int) override {}
@@ -55,6 +55,7 @@ class FakeDisplay : public platform::Display {
     platform::WindowState windows[platform::kMaxWindows];
     bool cursorVisible = true;
     bool failCreate = false;
+    std::vector<platform::MonitorInfo> monitorList{platform::MonitorInfo{}};
 };
 
 // Input that tests queue events into and set key and mouse state on.
