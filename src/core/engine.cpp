@@ -4,20 +4,6 @@
 
 namespace qalen {
 
-const char* runEndName(RunEnd end) {
-    switch (end) {
-        case RunEnd::Frames:
-            return "frames";
-        case RunEnd::Quit:
-            return "quit";
-        case RunEnd::Error:
-            return "error";
-        case RunEnd::Closed:
-            return "closed";
-    }
-    return "quit";
-}
-
 Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions options)
     : platform(platform),
       sink(sink),

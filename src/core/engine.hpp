@@ -16,6 +16,7 @@
 #include "core/engine_options.hpp"
 #include "core/message_queue.hpp"
 #include "core/message_sink.hpp"
+#include "core/run_report.hpp"
 #include "core/user_settings.hpp"
 #include "core/wait_budget.hpp"
 #include "data/host_path.hpp"
@@ -25,16 +26,6 @@
 #include "script/error_reporter.hpp"
 
 namespace qalen {
-
-// How the run ended, for the run report.
-enum class RunEnd {
-    Frames,  // the frame limit or the wait budget ran out
-    Quit,    // a script, the frame cycle or a quiet start-up stop ended it
-    Error,   // a numbered error with the stop flag (at start-up too)
-    Closed,  // the player closed the window or the desktop asked the program to end
-};
-
-const char* runEndName(RunEnd end);  // "frames", "quit", "error", "closed"
 
 // The single-instance locks and the folders of this run, held from start-up until shutdown.
 struct ProcessState {

@@ -22,6 +22,7 @@ bool composingAllowed(const Engine& engine) {
 int runFrame(Engine& engine) {
     EngineGlobals& g = engine.globals;
     g.frameCount += 1;
+    engine.platform.input->frameStarted(g.frameCount);
     if (g.frameSuspended) return 0;
     if (g.quitting()) return 1;
 

@@ -8,7 +8,7 @@ namespace qalen::devtools {
 int runCompilerLink(Engine& engine) {
     // The shared-memory protocol with a configured compiler comes with the development support; until then a
     // configured compiler cannot be started.
-    if (!engine.options.compilerCommand.empty()) {
+    if (!engine.options.compiler.empty()) {
         engine.showMessage("", builtInText(startup_text::kCompilerNotStarted));
         return 1;
     }

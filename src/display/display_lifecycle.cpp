@@ -27,6 +27,9 @@ bool createMainWindow(Engine& engine) {
                                                d.view.viewHeight, style))
         return false;
     main.exists = true;
+    // A window that starts with the focus (as the headless one does) is active from the start; otherwise the
+    // activation message says so when the desktop gives the focus.
+    main.active = engine.platform.display->state(0).active ? 1 : 0;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/engine.hpp"
 #include "core/message_pump.hpp"
 #include "display/display_lifecycle.hpp"
+#include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
 
 namespace qalen {
@@ -14,7 +15,7 @@ namespace {
 class FrameCycle : public ::testing::Test {
   protected:
     test::TestPlatform platform;
-    test::RecordingSink sink;
+    testing::RecordingMessageSink sink;
     Engine engine{platform, sink, EngineOptions{}};
 
     void SetUp() override {
@@ -35,10 +36,10 @@ TEST_F(FrameCycle, AFrameCountsPassesAndPaces) {
 TEST_F(FrameCycle, TheMainWindowShowsOnTheFirstFrameWhenConfigured) {
     engine.display.windows[0].showAtFirstFrame = 1;
     runFrame(engine);
-    EXPECT_TRUE(platform.fakeDisplay->windows[0].visible);
-    platform.fakeDisplay->windows[0].visible = false;
+    EXPECT_TRUE(platform.display->state(0).visible);
+    platform.display->show(0, false);
     runFrame(engine);
-    EXPECT_FALSE(platform.fakeDisplay->windows[0].visible);  // the first frame only
+    EXPECT_FALSE(platform.display->state(0).visible);  // the first frame only
 }
 
 TEST_F(FrameCycle, SuspendedAndStoppingFramesDoNothing) {
@@ -54,7 +55,7 @@ TEST_F(FrameCycle, SuspendedAndStoppingFramesDoNothing) {
 
 TEST_F(FrameCycle, ALateFrameMakesTheNextSkipComposition) {
     std::uint32_t workMs = 17 + 60;  // the first interval is 16: 61 ms late is more than three intervals
-    engine.frameWorkHook = [&](Engine&) { platform.virtualClock->advance(workMs); };
+    engine.frameWorkHook = [&](Engine&) { platform.virtualClock->sleepMs(workMs); };
     runFrame(engine);
     EXPECT_EQ(engine.globals.skipCompose, 1);
     workMs = 0;
@@ -72,7 +73,7 @@ TEST_F(FrameCycle, RequestCloseEndsTheLoopThroughTheMainWindow) {
 
 TEST(RunEnd, StopErrorsWinOverClosesAndQuits) {
     test::TestPlatform platform;
-    test::RecordingSink sink;
+    testing::RecordingMessageSink sink;
     Engine engine{platform, sink, EngineOptions{}};
     EXPECT_EQ(engine.runEnd(), RunEnd::Frames);
     engine.requestQuit();
@@ -101,7 +102,7 @@ TEST(CursorPositions, ScaledToTheLogicalSizeWithOutsideFlags) {
     };
     for (const Case& c : cases) {
         test::TestPlatform platform;
-        test::RecordingSink sink;
+        testing::RecordingMessageSink sink;
         Engine engine{platform, sink, EngineOptions{}};
         display::createWindowRecords(engine);
         engine.display.view = {1280, 960, 20, 10, 640, 480};
@@ -109,8 +110,12 @@ TEST(CursorPositions, ScaledToTheLogicalSizeWithOutsideFlags) {
         engine.display.windows[0].height = 480;
         ASSERT_TRUE(display::createMainWindow(engine));
         engine.display.windows[0].active = 1;
-        platform.fakeInput->mouse[0][0] = c.mouseX;
-        platform.fakeInput->mouse[0][1] = c.mouseY;
+        platform::InputEvent move;
+        move.type = platform::InputEvent::Type::MouseMove;
+        move.x = c.mouseX;
+        move.y = c.mouseY;
+        platform.injectedInput->push(move);
+        pumpMessages(engine);
         updateCursorPositions(engine);
         const display::WindowRecord& w = engine.display.windows[0];
         EXPECT_EQ(w.cursorX, c.expectX) << c.mouseX << "," << c.mouseY;
@@ -125,10 +130,14 @@ TEST(CursorPositions, ScaledToTheLogicalSizeWithOutsideFlags) {
 
 TEST(CursorPositions, KeysAreReadOnlyWhileAnEngineWindowIsActive) {
     test::TestPlatform platform;
-    test::RecordingSink sink;
+    testing::RecordingMessageSink sink;
     Engine engine{platform, sink, EngineOptions{}};
     display::createWindowRecords(engine);
-    platform.fakeInput->keys[0x20] = true;
+    platform::InputEvent space;
+    space.type = platform::InputEvent::Type::KeyDown;
+    space.key = 0x20;
+    platform.injectedInput->push(space);
+    pumpMessages(engine);
     engine.display.input.keyStates[0x300] = 0x80;
     engine.display.windows[2].active = 1;
     updateCursorPositions(engine);

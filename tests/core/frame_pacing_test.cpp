@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine.hpp"
+#include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
 
 namespace qalen {
@@ -57,8 +58,8 @@ TEST(FrameInterval, SumIsTheTruncatedStepTimesTheFrameCount) {
 class FramePacing : public ::testing::Test {
   protected:
     static constexpr std::uint64_t kStart = 10000;
-    test::TestPlatform platform{kStart};
-    test::RecordingSink sink;
+    test::TestPlatform platform{test::TestPlatformOptions::clockAt(kStart)};
+    testing::RecordingMessageSink sink;
     Engine engine{platform, sink, EngineOptions{}};
 
     void SetUp() override { engine.globals.lastFrameTime = static_cast<std::uint32_t>(kStart); }
@@ -73,11 +74,11 @@ struct FrameStep {
     std::int64_t expectedReference;  // lastFrameTime after the frame, relative to the clock after the frame
 };
 
-void runSteps(Engine& engine, test::VirtualClock& clock, const std::vector<FrameStep>& steps) {
+void runSteps(Engine& engine, platform::VirtualClock& clock, const std::vector<FrameStep>& steps) {
     int frame = 0;
     for (const FrameStep& step : steps) {
         ++frame;
-        clock.advance(step.workMs);
+        clock.sleepMs(step.workMs);
         const std::uint32_t before = clock.timeGetTime();
         const bool skip = waitFrameInterval(engine);
         const std::uint32_t after = clock.timeGetTime();
@@ -127,10 +128,11 @@ TEST_F(FramePacing, ZeroOrNegativeRatePacesAtOneFramePerSecond) {
 }
 
 TEST_F(FramePacing, TheMillisecondClockWrapsWithoutAHitch) {
-    platform.virtualClock->set((std::uint64_t{1} << 32) - 20);
-    engine.globals.lastFrameTime = now();
-    runSteps(engine, *platform.virtualClock, {{0, 16, false, 0}, {0, 17, false, 0}, {10, 6, false, 0}});
-    EXPECT_EQ(now(), 29u);
+    test::TestPlatform wrapping(test::TestPlatformOptions::clockAt((std::uint64_t{1} << 32) - 20));
+    Engine late(wrapping, sink, EngineOptions{});
+    late.globals.lastFrameTime = wrapping.clock->timeGetTime();
+    runSteps(late, *wrapping.virtualClock, {{0, 16, false, 0}, {0, 17, false, 0}, {10, 6, false, 0}});
+    EXPECT_EQ(wrapping.clock->timeGetTime(), 29u);
 }
 
 }  // namespace

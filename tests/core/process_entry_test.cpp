@@ -5,19 +5,40 @@
 #include "core/engine.hpp"
 #include "core/startup_rules.hpp"
 #include "support/game_folder.hpp"
+#include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
 
 namespace qalen {
 namespace {
 
+// A desktop on which no window can be opened.
+class NoWindows : public platform::Display {
+  public:
+    bool createWindow(int, const std::string&, int, int, const platform::WindowStyle&) override { return false; }
+    void destroyWindow(int) override {}
+    void setTitle(int, const std::string&) override {}
+    void setClientSize(int, int, int) override {}
+    void setPosition(int, int, int) override {}
+    void setStyle(int, const platform::WindowStyle&) override {}
+    void show(int, bool) override {}
+    void activate(int) override {}
+    void minimize(int) override {}
+    bool setFullScreen(int, bool, const platform::DisplayMode*) override { return false; }
+    platform::WindowState state(int) const override { return {}; }
+    void present(int, const std::uint8_t*, int, int, int, int, int) override {}
+    platform::BgraImage lastFrame(int) const override { return {}; }
+    std::vector<platform::MonitorInfo> monitors() const override { return {platform::MonitorInfo{}}; }
+    std::vector<platform::DisplayMode> displayModes() const override { return {}; }
+    void setCursorVisible(bool) override {}
+    void setCursorPosition(int, int, int) override {}
+};
+
 class ProcessEntry : public ::testing::Test {
   protected:
     test::GameFolder game;
-    test::TempFolder home;
     test::TestPlatform platform;
-    test::RecordingSink sink;
+    testing::RecordingMessageSink sink;
 
-    void SetUp() override { platform.testSpecialFolders->root = home.host(); }
 
     EngineOptions options(std::uint64_t frames, std::vector<std::string> args = {}) {
         EngineOptions o;
@@ -96,7 +117,7 @@ TEST_F(ProcessEntry, OldSystemsAreRefused) {
 
 TEST_F(ProcessEntry, AMainWindowThatCannotBeCreatedStopsStartUp) {
     game.writeConfiguration();
-    platform.fakeDisplay->failCreate = true;
+    platform.display = std::make_unique<NoWindows>();
     Engine engine(platform, sink, options(10));
     runEngine(engine);
     ASSERT_EQ(sink.messages.size(), 1u);
@@ -109,7 +130,7 @@ TEST_F(ProcessEntry, ClosingTheWindowEndsTheRunAsClosed) {
     game.writeConfiguration();
     platform::InputEvent close;
     close.type = platform::InputEvent::Type::Close;
-    platform.fakeInput->events.push_back(close);
+    platform.injectedInput->push(close);
     Engine engine(platform, sink, options(100));
     runEngine(engine);
     EXPECT_EQ(engine.process.ended, RunEnd::Closed);
@@ -138,9 +159,7 @@ TEST_F(ProcessEntry, OneCopyPerGameWithADisplay) {
     game.writeConfiguration();
     auto locks = std::make_shared<std::set<std::string>>();
     auto run = [&](const test::GameFolder& folder, std::uint64_t& frames, std::vector<std::string>& taken) {
-        test::TestPlatform p(10000, locks);
-        p.isHeadless = false;
-        p.testSpecialFolders->root = home.host();
+        test::TestPlatform p(test::TestPlatformOptions::withDisplay(locks));
         EngineOptions o = options(3);
         o.gameFolder = folder.host();
         Engine engine(p, sink, o);

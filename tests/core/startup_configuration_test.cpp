@@ -6,6 +6,7 @@
 #include "core/process_entry.hpp"
 #include "support/game_folder.hpp"
 #include "support/hostile_input.hpp"
+#include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
 
 namespace qalen {
@@ -26,20 +27,14 @@ struct Outcome {
 
 Outcome runWith(const test::GameFolder& game, std::uint64_t frames, int desktopWidth = 1920,
                 int desktopHeight = 1080) {
-    test::TestPlatform platform;
-    test::TempFolder home;
-    platform.testSpecialFolders->root = home.host();
-    test::RecordingSink sink;
+    test::TestPlatform platform(test::TestPlatformOptions::desktop(desktopWidth, desktopHeight));
+    testing::RecordingMessageSink sink;
     EngineOptions options;
     options.gameFolder = game.host();
     options.frameLimit = frames;
     Outcome out;
     Engine engine(platform, sink, options);
-    engine.frameWorkHook = [&](Engine&) { out.window = platform.fakeDisplay->windows[0]; };
-    platform::MonitorInfo monitor;
-    monitor.width = desktopWidth;
-    monitor.height = desktopHeight;
-    platform.fakeDisplay->monitorList = {monitor};
+    engine.frameWorkHook = [&](Engine&) { out.window = platform.display->state(0); };
     runEngine(engine);
     out.frames = engine.globals.frameCount;
     out.ended = engine.process.ended;

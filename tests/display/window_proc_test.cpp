@@ -5,6 +5,7 @@
 #include "core/engine.hpp"
 #include "core/message_pump.hpp"
 #include "display/display_lifecycle.hpp"
+#include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
 
 namespace qalen {
@@ -15,14 +16,14 @@ using platform::InputEvent;
 class WindowProc : public ::testing::Test {
   protected:
     test::TestPlatform platform;
-    test::RecordingSink sink;
+    testing::RecordingMessageSink sink;
     Engine engine{platform, sink, EngineOptions{}};
 
     void SetUp() override {
         display::createWindowRecords(engine);
         ASSERT_TRUE(display::createMainWindow(engine));
     }
-    void inject(InputEvent event) { platform.fakeInput->events.push_back(event); }
+    void inject(InputEvent event) { platform.injectedInput->push(event); }
     static InputEvent event(InputEvent::Type type, int window = 0) {
         InputEvent e;
         e.type = type;
@@ -80,18 +81,18 @@ TEST_F(WindowProc, ClosingTheMainWindowFollowsItsCloseMode) {
     };
     for (const Case& c : cases) {
         test::TestPlatform p;
-        test::RecordingSink s;
+        testing::RecordingMessageSink s;
         Engine e{p, s, EngineOptions{}};
         display::createWindowRecords(e);
         ASSERT_TRUE(display::createMainWindow(e));
         e.display.windows[0].closeMode = c.mode;
-        p.fakeInput->events.push_back(event(InputEvent::Type::Close));
+        p.injectedInput->push(event(InputEvent::Type::Close));
         const int mode = static_cast<int>(c.mode);
         EXPECT_EQ(pumpMessages(e), c.runs) << "mode " << mode;
         EXPECT_EQ(e.globals.quitting(), c.quits) << "mode " << mode;
         EXPECT_EQ(e.process.closedByUser, c.quits) << "mode " << mode;
         EXPECT_EQ(e.display.windows[0].exists, c.windowExists) << "mode " << mode;
-        EXPECT_EQ(p.fakeDisplay->windows[0].created, c.windowExists) << "mode " << mode;
+        EXPECT_EQ(p.display->state(0).created, c.windowExists) << "mode " << mode;
         EXPECT_EQ(e.display.input.closeRequested != 0, c.closeEvent) << "mode " << mode;
         EXPECT_EQ(e.globals.frameSuspended, 0) << "mode " << mode;
     }
