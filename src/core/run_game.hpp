@@ -4,10 +4,19 @@
 #pragma once
 
 #include "core/command_line.hpp"
+#include "core/engine_options.hpp"
 #include "core/run_report.hpp"
 #include "platform/platform.hpp"
 
 namespace qalen {
+
+class Engine;
+class RecordingMessageSink;
+
+// The engine's options for a run of the program (a frame limit only when one applies).
+EngineOptions engineOptionsFor(const RunOptions& options, bool headless);
+// Frames, how the run ended, and every error and message the sink recorded.
+void fillRunReport(const Engine& engine, const RecordingMessageSink& sink, RunReport& report);
 
 int runGame(const RunOptions& options, platform::Platform& platform, RunReport& report);
 

@@ -1,0 +1,106 @@
+// The Engine: one run of the game, owning every piece of engine state and the platform it runs on.
+//
+// Nothing in the engine lives in static storage; command handlers, expression operations and system-variable
+// readers reach the state through the Engine& they are given, so several engines can run in one process.
+// Subsystems add their state here as members (or owned pointers) when they arrive.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/build_constants.hpp"
+#include "core/engine_config.hpp"
+#include "core/engine_globals.hpp"
+#include "core/engine_options.hpp"
+#include "core/message_queue.hpp"
+#include "core/message_sink.hpp"
+#include "core/run_report.hpp"
+#include "core/user_settings.hpp"
+#include "core/wait_budget.hpp"
+#include "data/host_path.hpp"
+#include "display/display_state.hpp"
+#include "graphics/object_tree.hpp"
+#include "platform/platform.hpp"
+#include "script/error_reporter.hpp"
+
+namespace qalen {
+
+// The single-instance locks and the folders of this run, held from start-up until shutdown.
+struct ProcessState {
+    HostPath executablePath;  // the running program (for the appended-data check and restarting)
+    HostPath gameFolder;      // absolute; what exeFolder names
+    std::unique_ptr<platform::InstanceLock> startupLock;
+    std::unique_ptr<platform::InstanceLock> instanceLock;
+    std::unique_ptr<platform::InstanceLock> folderLock;
+    // A pack image appended to the executable (a single-file game): it implies release mode.
+    bool appendedPack = false;
+    std::uint64_t appendedPackStart = 0;
+    bool closePosted = false;       // requestClose has posted WM_CLOSE to the main window
+    bool closedByUser = false;      // the window was closed or the desktop asked the program to end
+    bool budgetExhausted = false;   // the frame limit or the wait budget ended the run
+    int exitCode = 0;               // wParam of the final WM_QUIT
+    RunEnd ended = RunEnd::Frames;  // how the run ended, fixed before shutdown
+};
+
+class Engine {
+  public:
+    Engine(platform::Platform& platform, MessageSink& sink, EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    platform::Platform& platform;
+    MessageSink& sink;
+    const EngineOptions options;
+
+    EngineGlobals globals;
+    ProcessState process;
+    MessageQueue messageQueue;
+    display::DisplayState display;
+    // Numbered errors: composed from their texts and handed to the sink; a stop stores quitRequested.
+    EngineErrorReporter errorReporter;
+    ErrorReporter& errors() { return errorReporter; }
+
+    // The configuration files.
+    UserSettings userSettings;
+    EngineConfig config;
+    // The keys the compiled scripts and the packs are read with (fixed at start-up).
+    DataKeys dataKeys;
+    // Engine names to host files and back; also holds the current folder (the process never changes its own).
+    HostPathMapper paths;
+
+    // The named-object trees: layers (root set "W0"), script threads ("" and "SYSTEM"), sounds ("S0") and
+    // menus
+    // ("M0"). Each subsystem hangs its records on the nodes.
+    ObjectTree layerTree;
+    ObjectTree threadTree;
+    ObjectTree soundTree;
+    ObjectTree menuTree;
+
+    // Called once per frame where the frame's work ends, before the pacing wait. Tests use it to make a frame
+    // take a given time on the virtual clock.
+    std::function<void(Engine&)> frameWorkHook;
+
+    // A direct message box (the original's showMessage): caption and text are engine text.
+    void showMessage(const std::string& caption, const std::string& text);
+    // The library notices (the text of message 100000) under "License Information", whole: the 1023-byte
+    // limit of other messages would cut the notices off.
+    void showLibraryNotices();
+    // Ends the engine after the current frame; no error report can take this back.
+    void requestQuit() { globals.quitLatched = 1; }
+
+    // True once the run's wait budget is spent; every wait loop checks this and gives up. The run then ends
+    // as if its frame limit had been reached.
+    bool waitBudgetExhausted();
+    void startWaitBudget();
+
+    // How the run ends if it ends now.
+    RunEnd runEnd() const;
+
+  private:
+    WaitBudget waitBudget_;
+};
+
+}  // namespace qalen

@@ -1,0 +1,232 @@
+#include "core/startup.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/engine.hpp"
+#include "core/os_version.hpp"
+#include "core/pending_modules.hpp"
+#include "core/show_message.hpp"
+#include "core/startup_configuration.hpp"
+#include "core/startup_rules.hpp"
+#include "core/startup_texts.hpp"
+#include "devtools/compiler_link.hpp"
+#include "display/display_lifecycle.hpp"
+#include "graphics/graphics_lifecycle.hpp"
+#include "plugins/plugin_lifecycle.hpp"
+#include "save/save_lifecycle.hpp"
+#include "script/script_lifecycle.hpp"
+#include "sound/sound_lifecycle.hpp"
+#include "text/cp932.hpp"
+#include "text/text_lifecycle.hpp"
+
+namespace qalen {
+
+namespace {
+
+// The value of the executable's "QV_BIN" resource: this build carries none of the original's resources, and 0
+// is what every check below accepts.
+constexpr std::int64_t kBinResourceValue = 0;
+
+// Error codes start-up reports itself.
+constexpr int kErrorOutOfMemory = 100010;
+constexpr int kErrorNoMemoryForFile = 104030;
+
+// Sound settings of the configuration.
+constexpr int kSoundRequired = 2;
+
+void showText(Engine& engine, std::string_view caption, std::string_view text) {
+    engine.showMessage(builtInText(caption), builtInText(text));
+}
+
+// Steps 4 and 5: the machine.
+bool readMachineFacts(Engine& engine) {
+    EngineGlobals& g = engine.globals;
+    g.osVersionCode = osVersionCodeForBuild(engine.options.osBuildNumber);
+    const int processors = engine.platform.systemInfo->processorCount();
+    g.processorCount = static_cast<std::uint8_t>(std::clamp(processors, 0, 255));
+    g.workerCount = workerCountFor(processors, engine.userSettings.singleWorker != 0);
+    const auto monitors = engine.platform.display->monitors();
+    platform::MonitorInfo primary = monitors.empty() ? platform::MonitorInfo{} : monitors.front();
+    for (const auto& m : monitors)
+        if (m.primary) primary = m;
+    g.desktopWidth = primary.width;
+    g.desktopHeight = primary.height;
+    g.desktopBits = primary.bitsPerPixel;
+    g.desktopRefresh = storedDesktopRefresh(primary.refreshHz);
+    if (osVersionTooOld(g.osVersionCode)) {
+        showText(engine, startup_text::kErrorCaption, startup_text::kSystemTooOld);
+        return false;
+    }
+    return true;
+}
+
+// Step 23: the roots of the object trees. Their records (the "W0" canvas, the two threads) are hung on them
+// by the layer and script subsystems.
+void createRootObjects(Engine& engine) {
+    engine.layerTree.create_node("W0", true, 0);
+    engine.threadTree.create_node("", false, 0);
+    engine.threadTree.create_node("SYSTEM", false, 0);
+    engine.soundTree.create_node("S0", true, 0);
+    engine.menuTree.create_node("M0", true, 0);
+}
+
+// Step 19: the main window's view size and its frame buffer. Failures are reported and start-up goes on.
+void prepareMainView(Engine& engine) {
+    display::DisplayState& d = engine.display;
+    const ViewSize view =
+        initialViewSize(d.view.configuredWidth, d.view.configuredHeight, engine.globals.desktopWidth,
+                        engine.globals.desktopHeight, engine.globals.screenSaverMode != 0);
+    d.view.viewWidth = view.width;
+    d.view.viewHeight = view.height;
+    if (view.width > kMaxViewWidth) {
+        showMessage(engine.sink, "", builtInText(startup_text::kViewTooLarge),
+                    {std::int64_t{view.width}, std::int64_t{view.height}});
+        engine.errors().report(kErrorOutOfMemory, {}, true);
+        d.frameBuffer.clear();
+        return;
+    }
+    const std::uint64_t bytes = mainFrameBufferBytes(view.width, view.height);
+    if (!allocationFits(bytes, 1)) {
+        engine.errors().report(kErrorNoMemoryForFile, {std::string()}, true);
+        d.frameBuffer.clear();
+        return;
+    }
+    d.frameBuffer.assign(static_cast<std::size_t>(bytes), 0);
+}
+
+// The defaults, then the game folder's qalen.ini, then the keys given for this run.
+void resolveDataKeys(Engine& engine) {
+    DataKeys keys;
+    const EngineOptions& o = engine.options;
+    if (o.scriptKeyText) keys.scriptKeyText = *o.scriptKeyText;
+    if (o.packNameKey) keys.packNameKey = *o.packNameKey;
+    if (o.packLengthSwaps) keys.packLengthSwaps = *o.packLengthSwaps;
+    engine.dataKeys = std::move(keys);
+}
+
+}  // namespace
+
+int initEngine(Engine& engine) {
+    EngineGlobals& g = engine.globals;
+
+    // 1. The arguments (copied at process entry, with the paths).
+    // 2. The user settings and the save-folder choice.
+    readUserSettingsFile(engine);
+    save::readSaveFolderChoice(engine);
+    // 3. The pixel primitives for this processor.
+    graphics::selectPixelPrimitives(engine);
+    // 4, 5. The machine; systems that are too old are refused.
+    if (!readMachineFacts(engine)) return kStartStopQuietly;
+    // 6. The keys of the compiled scripts and the packs.
+    resolveDataKeys(engine);
+
+    // 7. "/qvcfg" would start the external settings program, which does not exist here: stop quietly.
+    if (cp932::equalsIgnoreAsciiCase(g.args[1], "/qvcfg")) return kStartStopQuietly;
+    // 8. "/info": the library notices, then stop quietly.
+    if (cp932::equalsIgnoreAsciiCase(g.args[1], "/info")) {
+        engine.showLibraryNotices();
+        return kStartStopQuietly;
+    }
+
+    // 9, 10. The support libraries and the pack set; without Snappy the packs cannot be read.
+    const bool snappy = pending::loadSupportLibraries(engine);
+    if (!pending::openPackSet(engine)) return kStartStopQuietly;
+    if (!snappy) return kStartStopQuietly;
+
+    // 11. Unless the game is appended to the executable, one engine per game folder.
+    if (!engine.process.appendedPack && !engine.platform.headless()) {
+        engine.process.folderLock = engine.platform.instanceLocks->tryLock(g.folderMutexName);
+        if (!engine.process.folderLock) return kStartStopQuietly;
+        engine.process.instanceLock.reset();
+    }
+
+    // 12. Release mode runs from the game folder; otherwise the compiler link decides.
+    if (pending::releaseMode(engine)) {
+        engine.paths.setCurrentFolder(g.exeFolder);
+    } else if (devtools::runCompilerLink(engine) != 0) {
+        return kStartStopQuietly;
+    }
+
+    // 13. One-time tables.
+    script::initScriptTables(engine);
+    graphics::buildBlendTables(engine);
+    text::initText(engine);
+
+    // 14. Whether the game folder can be written (the save data needs to know).
+    g.gameFolderReadOnly = engine.platform.fileSystem->folderIsWritable(engine.process.gameFolder) ? 0 : 1;
+
+    // 15. The "QV_BIN" value.
+    if (kBinResourceValue == -1 || kBinResourceValue > 4) {
+        showText(engine, "", startup_text::kBinResourceMissing);
+        return kStartStopQuietly;
+    }
+
+    // 16, 17. The window records and the configuration.
+    if (!display::createWindowRecords(engine)) return kStartStopQuietly;
+    if (loadConfigurationFile(engine) != 0) return kStartStopQuietly;
+    // 18. Desktop composition stays as the desktop has it.
+
+    // 19. The main view and its frame buffer.
+    prepareMainView(engine);
+
+    // 20, 21. The main window and the cursor.
+    if (!display::createMainWindow(engine)) {
+        showText(engine, startup_text::kWindowCaption, startup_text::kWindowFailed);
+        return kStartStopQuietly;
+    }
+    engine.platform.display->setCursorVisible(true);
+    // 22. The clock is precise already.
+
+    // 23. The caption-menu window and the roots of the object trees.
+    display::createCaptionMenuWindow(engine);
+    createRootObjects(engine);
+
+    // 24. Sound, when the configuration wants it.
+    if (engine.config.sound != 0 && !sound::initSound(engine)) {
+        if (engine.config.sound == kSoundRequired) return kStartStopQuietly;
+        engine.config.sound = 0;
+    }
+
+    // 25. Joysticks, the frame time, the local time.
+    display::detectJoysticks(engine);
+    g.frameStartTime = 0;
+
+    // 26, 27. The character-animation plug-in and the touch library are never available here, so GPU drawing
+    // is not forced on.
+    // 28. The WebP image plug-in.
+    plugins::loadImagePlugin(engine);
+
+    // 29. The compiled scripts and the "SYSTEM" thread.
+    if (!script::loadCompiledScripts(engine)) {
+        engine.messageQueue.post(WM_CLOSE, 0);
+        return kStartStopByClosing;
+    }
+
+    // 30, 31. The workers and the sound tick.
+    graphics::startWorkers(engine);
+    if (!sound::startSoundThread(engine)) return kStartStopQuietly;
+    // 32. The frame cycle stays on the main thread even in frame-thread mode.
+
+    // 33. Full screen when the settings ask for it.
+    display::enterConfiguredFullScreen(engine);
+
+    // 34. The script timers and the input tables.
+    script::resetScriptTimers(engine);
+    display::clearInputState(engine);
+
+    // 35. GPU drawing, when selected.
+    switch (display::initGpuDrawing(engine)) {
+        case 1:
+            showText(engine, "", startup_text::kGpuFallback);
+            break;
+        case -1:
+            engine.requestQuit();
+            return kStartStopQuietly;
+        default:
+            break;
+    }
+    return kStartRun;
+}
+
+}  // namespace qalen

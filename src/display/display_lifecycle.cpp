@@ -1,0 +1,66 @@
+#include "display/display_lifecycle.hpp"
+
+#include "core/engine.hpp"
+#include "text/cp932.hpp"
+
+namespace qalen::display {
+
+bool createWindowRecords(Engine& engine) {
+    for (WindowRecord& record : engine.display.windows) {
+        const int index = record.index;
+        record = WindowRecord{};
+        record.index = index;
+        record.shown = index == 0 ? 0 : 1;  // windows 1..3 show their set as soon as a script opens them
+    }
+    return true;
+}
+
+bool createMainWindow(Engine& engine) {
+    DisplayState& d = engine.display;
+    WindowRecord& main = d.windows[0];
+    platform::WindowStyle style;
+    style.caption = d.framedWindow;
+    style.borderless = !d.framedWindow;
+    style.resizable = d.resizableFrame;
+    style.topMost = d.framedWindow && engine.globals.screenSaverMode != 0;
+    if (!engine.platform.display->createWindow(0, cp932::toUtf8(main.title), d.view.viewWidth,
+                                               d.view.viewHeight, style))
+        return false;
+    main.exists = true;
+    // A window that starts with the focus (as the headless one does) is active from the start; otherwise the
+    // activation message says so when the desktop gives the focus.
+    main.active = engine.platform.display->state(0).active ? 1 : 0;
+    return true;
+}
+
+void createCaptionMenuWindow(Engine&) {}
+void detectJoysticks(Engine&) {}
+
+void clearInputState(Engine& engine) {
+    engine.display.input = InputState{};
+}
+
+bool enterConfiguredFullScreen(Engine&) {
+    return true;
+}
+int initGpuDrawing(Engine&) {
+    return 0;
+}
+void updateInput(Engine&) {}
+void updateCaptionMenuWindow(Engine&) {}
+int presentWindow(Engine&, int) {
+    return 0;
+}
+void showRequestedPopupMenu(Engine&) {}
+
+void shutdownDisplay(Engine& engine) {
+    platform::Display& display = *engine.platform.display;
+    for (WindowRecord& record : engine.display.windows) {
+        if (!record.exists) continue;
+        display.destroyWindow(record.index);
+        record.exists = false;
+    }
+    display.setCursorVisible(true);
+}
+
+}  // namespace qalen::display

@@ -1,0 +1,72 @@
+// Builds a game folder for a test run: compiled configuration files written with the byte writer, user
+// settings, and any other file under a CP932 name (stored under its UTF-8 spelling, as the host shows it).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "data/byte_reader.hpp"
+#include "support/temp_folder.hpp"
+#include "text/cp932.hpp"
+
+namespace qalen::test {
+
+// The fields of qvbin\qvcfg.qbn, with the values of a small windowed game.
+struct ConfigurationSpec {
+    std::uint32_t width = 640, height = 480;
+    std::uint32_t showAtFirstFrame = 1;
+    std::array<std::uint8_t, 8> imageOrder{1, 2, 3, 4, 5, 6, 0, 0};  // png, bmp, jpg, gif, psb, webp
+    std::array<std::uint8_t, 4> soundOrder{1, 2, 0, 0};              // ogg, wav
+    std::uint32_t frameThreadMode = 0;
+    std::uint32_t developmentMode = 0;
+    std::uint32_t sound = 0;
+    std::uint32_t resizableFrame = 0;
+    std::uint32_t framedWindow = 1;
+    std::uint32_t folderFirstInDevelopment = 0;
+    std::uint32_t folderFirstInRelease = 0;
+    std::string title = "qalen test";  // CP932
+};
+
+inline Bytes configurationImage(const ConfigurationSpec& spec) {
+    ByteWriter w;
+    w.text("QVCF").u32(1).zeros(8);
+    w.u32(spec.width).u32(spec.height).u32(spec.showAtFirstFrame);
+    w.bytes(spec.imageOrder.data(), spec.imageOrder.size())
+        .bytes(spec.soundOrder.data(), spec.soundOrder.size());
+    w.u32(spec.frameThreadMode).u32(spec.developmentMode).u32(spec.sound).u32(spec.resizableFrame);
+    w.u32(spec.framedWindow).u32(0).u32(spec.folderFirstInDevelopment).u32(spec.folderFirstInRelease).u32(0);
+    w.u16(static_cast<std::uint16_t>(spec.title.size())).text(spec.title);
+    return w.take();
+}
+
+class GameFolder {
+  public:
+    const TempFolder& folder() const { return folder_; }
+    HostPath host() const { return folder_.host(); }
+
+    // Writes `bytes` under the engine name `cp932Name` ("qvbin\x.qbn": '\' separates folders).
+    void write(const std::string& cp932Name, const Bytes& bytes) const {
+        std::string utf8 = cp932::toUtf8(cp932::backslashesToSlashes(cp932Name));
+        const std::filesystem::path path = std::filesystem::path(folder_.path()) / utf8;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void writeConfiguration(const ConfigurationSpec& spec = {}) const {
+        write("qvbin\\qvcfg.qbn", configurationImage(spec));
+    }
+    // qvcfg.dat: 32 little-endian values (fewer makes a short file).
+    void writeUserSettings(const std::vector<std::uint32_t>& values) const {
+        ByteWriter w;
+        for (std::uint32_t v : values) w.u32(v);
+        write("qvcfg.dat", w.take());
+    }
+
+  private:
+    TempFolder folder_;
+};
+
+}  // namespace qalen::test
