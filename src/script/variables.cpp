@@ -69,6 +69,9 @@ bool Variables::setAllText(std::uint32_t number, std::string_view value) {
 VariableRecord* Variables::indirectTarget(std::uint32_t number, std::int64_t reference,
                                           DecodedReference& decoded, bool forWriting) {
     decoded = decodeReference(reference);
+    // 70 also takes a plain variable number: a reference to a game variable never has its high half 0.
+    if (number == kIndirectKind && decoded.number == 0)
+        decoded = {static_cast<std::uint64_t>(decoded.element), 0};
     if (decoded.number >= records_.size()) {
         errors_.report(evaluation_error::kVariableNotCreated, {}, true);
         return nullptr;

@@ -115,8 +115,8 @@ class Variables {
     // The variable an indirect system variable refers to through `reference`; null after a report. Only the
     // game's own variables are reached, of the indirect variable's kind (else 108230): for reading, 50 and 51
     // take an integer or double variable and 52 a text variable; for writing, 50 takes an integer, 51 a
-    // double and 52 a text variable. 70 reads the kind of any variable and cannot be written. A number
-    // without a slot reports 108010.
+    // double and 52 a text variable. 70 reads the kind of any variable (its reference may also be a plain
+    // variable number) and cannot be written. A number without a slot reports 108010.
     VariableRecord* indirectTarget(std::uint32_t number, std::int64_t reference, DecodedReference& decoded,
                                    bool forWriting = false);
 

@@ -276,6 +276,7 @@ TEST_F(EvaluatorTest, IndirectSystemVariables) {
     EXPECT_EQ(eval.evalInteger(compile("V70 `H1003 )")), 3);
     EXPECT_EQ(eval.evalInteger(compile("V70 `H1002 )")), 2);
     EXPECT_EQ(eval.evalInteger(compile("V70 `H1099 )")), 0);
+    EXPECT_EQ(eval.evalInteger(compile("V70 W1003 )")), 3);  // 70 also takes a plain variable number
     EXPECT_TRUE(errors.errors.empty());
 }
 
