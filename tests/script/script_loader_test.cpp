@@ -146,6 +146,17 @@ TEST_F(LoaderTest, OtherStartUpFailures) {
     EXPECT_FALSE(noSystemThread.loader.loadAll());
 }
 
+TEST_F(LoaderTest, DefinitionsMustNameASlotTheSlotCountFileAsksFor) {
+    // 501 slots asked for: the variables still hold the 1000 system variables, but 800 is not a slot of the
+    // game's.
+    files.files["qvbin\\qvt.qbn"] = test::slotCountFile(500);
+    files.files["qvbin\\qvv.qbn"] =
+        test::variableFile({{.scope = 3, .number = 500}, {.scope = 3, .number = 800}});
+    EXPECT_FALSE(loader.loadAll());
+    ASSERT_EQ(log.codes(), std::vector<int>{900070});
+    EXPECT_EQ(std::get<std::int64_t>(log.errors[0].args[0]), 800);
+}
+
 TEST_F(LoaderTest, AMissingStartLabelFailsStartUpWithItsName) {
     files.files["qvbin\\qvl.qbn"] = test::labelFile({{"START", 0}});
     EXPECT_FALSE(loader.loadAll());
