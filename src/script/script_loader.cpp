@@ -1,5 +1,6 @@
 #include "script/script_loader.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "script/compiled_file_names.hpp"
@@ -35,9 +36,11 @@ bool ScriptLoader::loadAll() {
     images_.resize(scriptList_->count());
 
     file = read(kVariableDefinitionsFile);
-    if (!file ||
-        !(definitions_ = VariableDefinitions::parse(*file, parts_.variables.slotCount(), parts_.errors)))
-        return false;
+    // A definition must name one of the slots the slot-count file asks for (the variables may have made more,
+    // for the system variables, or fewer, when the file asks for more than compiled code can address).
+    const auto definable = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(slots_->slotCount(), parts_.variables.slotCount()));
+    if (!file || !(definitions_ = VariableDefinitions::parse(*file, definable, parts_.errors))) return false;
     if (!definitions_->apply(parts_.variables, parts_.evaluator, kGlobalDefinitions)) return false;
 
     file = read(kLabelsFile);

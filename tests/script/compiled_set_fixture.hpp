@@ -16,9 +16,12 @@
 #include "data/hash.hpp"
 #include "script/compiled_file_source.hpp"
 #include "script/error_report.hpp"
+#include "script/evaluator.hpp"
 #include "script/load_errors.hpp"
+#include "script/script_loader.hpp"
 #include "script/script_test_support.hpp"
 #include "script/section_scrambling.hpp"
+#include "script/variables.hpp"
 
 namespace qalen::test {
 
@@ -228,5 +231,61 @@ inline Bytes scriptFile(const std::vector<InstructionSpec>& code, const Bytes& e
     }
     return w.take();
 }
+
+// --- a loader with its parts ---
+inline int unknownCommand(Engine&) {
+    return -1;
+}
+inline int jumpCommand(Engine&) {
+    return 0;
+}
+
+inline Bytes textLiteral(const std::string& text) {
+    std::string notation = "M\"";
+    notation += text;
+    notation += '"';
+    return test::expressionBytes(notation);
+}
+
+// Records what the loader asks of the rest of the engine, in order.
+class RecordingHooks : public ScriptLoadHooks {
+  public:
+    RecordingHooks() {
+        table.unknown = unknownCommand;
+        table.slots[kJumpCommand] = jumpCommand;
+    }
+    bool installErrorTexts(ByteSpan image) override {
+        calls.push_back(std::string("errors ").append(std::to_string(image.size())));
+        return errorTextsOk;
+    }
+    void commandDefinitionsLoaded(const CommandCatalogue& catalogue) override {
+        calls.push_back(std::string("commands ").append(std::to_string(catalogue.commandCount())));
+    }
+    const CommandTable& commandTable() const override { return table; }
+    bool startSystemThread(const Label& label) override {
+        calls.push_back("system " + label.name);
+        if (!loader) return false;
+        systemScript = &loader->loadScript(label.script);
+        return systemThreadExists;
+    }
+
+    CommandTable table;
+    std::vector<std::string> calls;
+    bool errorTextsOk = true;
+    bool systemThreadExists = true;
+    ScriptLoader* loader = nullptr;
+    const ScriptImage* systemScript = nullptr;
+};
+
+// The pieces a loader works with.
+struct LoaderParts {
+    RecordingErrors log;
+    test::FileMapSource files{log};
+    Variables variables{log};
+    Evaluator evaluator{variables, log};
+    RecordingHooks hooks;
+    ScriptLoader loader{{files, log, variables, evaluator, hooks}, test::testKey()};
+    LoaderParts() { hooks.loader = &loader; }
+};
 
 }  // namespace qalen::test

@@ -11,62 +11,9 @@
 namespace qalen {
 namespace {
 
+using test::LoaderParts;
 using test::RecordingErrors;
-
-int unknownCommand(Engine&) {
-    return -1;
-}
-int jumpCommand(Engine&) {
-    return 0;
-}
-
-Bytes textLiteral(const std::string& text) {
-    std::string notation = "M\"";
-    notation += text;
-    notation += '"';
-    return test::expressionBytes(notation);
-}
-
-// Records what the loader asks of the rest of the engine, in order.
-class RecordingHooks : public ScriptLoadHooks {
-  public:
-    RecordingHooks() {
-        table.unknown = unknownCommand;
-        table.slots[kJumpCommand] = jumpCommand;
-    }
-    bool installErrorTexts(ByteSpan image) override {
-        calls.push_back(std::string("errors ").append(std::to_string(image.size())));
-        return errorTextsOk;
-    }
-    void commandDefinitionsLoaded(const CommandCatalogue& catalogue) override {
-        calls.push_back(std::string("commands ").append(std::to_string(catalogue.commandCount())));
-    }
-    const CommandTable& commandTable() const override { return table; }
-    bool startSystemThread(const Label& label) override {
-        calls.push_back("system " + label.name);
-        if (!loader) return false;
-        systemScript = &loader->loadScript(label.script);
-        return systemThreadExists;
-    }
-
-    CommandTable table;
-    std::vector<std::string> calls;
-    bool errorTextsOk = true;
-    bool systemThreadExists = true;
-    ScriptLoader* loader = nullptr;
-    const ScriptImage* systemScript = nullptr;
-};
-
-// The pieces a loader works with.
-struct LoaderParts {
-    RecordingErrors log;
-    test::FileMapSource files{log};
-    Variables variables{log};
-    Evaluator evaluator{variables, log};
-    RecordingHooks hooks;
-    ScriptLoader loader{{files, log, variables, evaluator, hooks}, test::testKey()};
-    LoaderParts() { hooks.loader = &loader; }
-};
+using test::textLiteral;
 
 // Two scripts: script 0 starts at SYSTEM_START and jumps and calls into script 1.
 std::map<std::string, Bytes> standardSet(std::vector<std::uint32_t>& labelNumbers, std::string& firstLabel) {
@@ -197,6 +144,17 @@ TEST_F(LoaderTest, OtherStartUpFailures) {
     noSystemThread.files.files = files.files;
     noSystemThread.hooks.systemThreadExists = false;
     EXPECT_FALSE(noSystemThread.loader.loadAll());
+}
+
+TEST_F(LoaderTest, DefinitionsMustNameASlotTheSlotCountFileAsksFor) {
+    // 501 slots asked for: the variables still hold the 1000 system variables, but 800 is not a slot of the
+    // game's.
+    files.files["qvbin\\qvt.qbn"] = test::slotCountFile(500);
+    files.files["qvbin\\qvv.qbn"] =
+        test::variableFile({{.scope = 3, .number = 500}, {.scope = 3, .number = 800}});
+    EXPECT_FALSE(loader.loadAll());
+    ASSERT_EQ(log.codes(), std::vector<int>{900070});
+    EXPECT_EQ(std::get<std::int64_t>(log.errors[0].args[0]), 800);
 }
 
 TEST_F(LoaderTest, AMissingStartLabelFailsStartUpWithItsName) {
