@@ -5,7 +5,6 @@
 #include "data/hash.hpp"
 #include "script/commands/text_arithmetic.hpp"
 #include "script/numeric.hpp"
-#include "script/result_store.hpp"
 
 namespace qalen::commands {
 
@@ -82,15 +81,6 @@ MathResult computeMathFunction(MathFunction function, const MathOperands& operan
         default:
             return floatingFunction(function, operands.realA, operands.realB);
     }
-}
-
-int runMathFunction(MathFunction function, const MathOperands& operands, MersenneTwister& random,
-                    Variables& vars, const VariableRef& target) {
-    MathResult result = computeMathFunction(function, operands, random);
-    bool stored = std::holds_alternative<std::int64_t>(result)
-                      ? storeIntegerResult(vars, target, std::get<std::int64_t>(result))
-                      : storeDoubleResult(vars, target, std::get<double>(result));
-    return stored ? 0 : -1;
 }
 
 }  // namespace qalen::commands

@@ -12,7 +12,6 @@
 #include <variant>
 
 #include "script/random_generators.hpp"
-#include "script/variables.hpp"
 
 namespace qalen::commands {
 
@@ -96,11 +95,6 @@ struct MathOperands {
 using MathResult = std::variant<std::int64_t, double>;
 
 MathResult computeMathFunction(MathFunction function, const MathOperands& operands, MersenneTwister& random);
-
-// Computes the function and stores the result into the target element: 0, or -1 after a reported error (a
-// number stored into a text element).
-int runMathFunction(MathFunction function, const MathOperands& operands, MersenneTwister& random,
-                    Variables& vars, const VariableRef& target);
 
 // A uniformly drawn 32-bit value r mapped onto a..b inclusive (in either order): lo + r mod (hi - lo + 1),
 // computed without overflow; when the range holds all 2^64 values the result is lo + r.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "command_fixture.hpp"
+#include "script/commands/math_command.hpp"
 
 namespace qalen::commands {
 namespace {
@@ -152,29 +153,65 @@ TEST(MathFunctions, TextFunctions) {
     }
 }
 
-using MathCommand = test::CommandFixture;
+class MathCommand : public test::CommandFixture {
+  protected:
+    int run(MathFunction function, VariableRef target, const char* a, std::uint8_t aSelector,
+            const char* b = "", std::uint8_t bSelector = 1, std::string_view text = {}) {
+        expressionA = test::compile(a);
+        expressionB = test::compile(b);
+        MathRequest request;
+        request.target = target;
+        request.function = function;
+        if (*a) request.a = {&expressionA, aSelector};
+        if (*b) request.b = {&expressionB, bSelector};
+        request.text = text;
+        return runMathCommand(request, eval, vars, random);
+    }
+    CompiledExpression expressionA, expressionB;
+    MersenneTwister random;
+};
 
-TEST_F(MathCommand, ResultsAreStoredByTheTargetsKind) {
+TEST_F(MathCommand, OperandsAreEvaluatedAsTheFunctionNeeds) {
     ints(1000, {0, 0});
     doubles(1001, {0.0});
-    texts(1002, {"x"});
-    MersenneTwister random;
-    MathOperands operands;
-    operands.realA = 2.75;
-    operands.realB = 1.0;
-    EXPECT_EQ(runMathFunction(MathFunction::Power, operands, random, vars, {1000, 1}), 0);
+    // a = 3 / 2: integer arithmetic (selectors 1 and 3) gives 1, floating arithmetic 1.5.
+    EXPECT_EQ(run(MathFunction::Power, {1001}, "I3 I2 /", 1, "I2", 1), 0);
+    EXPECT_EQ(doublesOf(1001), std::vector<double>{1.0});
+    EXPECT_EQ(run(MathFunction::Power, {1001}, "I3 I2 /", 2, "I2", 1), 0);
+    EXPECT_EQ(doublesOf(1001), std::vector<double>{2.25});
+    EXPECT_EQ(run(MathFunction::Power, {1000, 1}, "F2.75", 2, "I1", 1), 0);
     EXPECT_EQ(intsOf(1000), (std::vector<std::int64_t>{0, 2}));  // a double into an integer: truncated
-    EXPECT_EQ(runMathFunction(MathFunction::Power, operands, random, vars, {1001}), 0);
-    EXPECT_EQ(doublesOf(1001), std::vector<double>{2.75});
-    operands.text = "6*7";
-    EXPECT_EQ(runMathFunction(MathFunction::TextArithmetic, operands, random, vars, {1001}), 0);
+    // The absolute value keeps the kind of its selector.
+    EXPECT_EQ(run(MathFunction::Absolute, {1000}, "L-9", 1), 0);
+    EXPECT_EQ(intsOf(1000)[0], 9);
+    EXPECT_EQ(run(MathFunction::Absolute, {1001}, "F-2.5", 4), 0);
+    EXPECT_EQ(doublesOf(1001), std::vector<double>{2.5});
+    // Random: the first output for seed 5489 is 3499211612, and 3 + 3499211612 mod 8 = 7.
+    EXPECT_EQ(run(MathFunction::RandomInteger, {1000}, "L10", 1, "L3", 1), 0);
+    EXPECT_EQ(intsOf(1000)[0], 7);
+    // Absent values are 0; the text functions read the text operand.
+    EXPECT_EQ(run(MathFunction::Cosine, {1001}, "", 1), 0);
+    EXPECT_EQ(doublesOf(1001), std::vector<double>{1.0});
+    EXPECT_EQ(run(MathFunction::TextArithmetic, {1001}, "", 1, "", 1, "6*7"), 0);
     EXPECT_EQ(doublesOf(1001), std::vector<double>{42.0});
-    EXPECT_EQ(runMathFunction(MathFunction::TextArithmetic, operands, random, vars, {1000, 9}),
-              0);  // outside
+    EXPECT_EQ(run(MathFunction::TextCrc32, {1000, 9}, "", 1, "", 1, "x"), 0);  // outside the target
     EXPECT_TRUE(errors.errors.empty());
-    EXPECT_EQ(runMathFunction(MathFunction::Sine, operands, random, vars, {1002}), -1);
+}
+
+TEST_F(MathCommand, Failures) {
+    texts(1002, {"x"});
+    ints(1000, {5});
+    EXPECT_EQ(run(MathFunction::Sine, {1002}, "I1", 1), -1);
     EXPECT_EQ(errors.codes(), std::vector<int>{101140});
     EXPECT_EQ(vars.readText(1002, 0), "x");
+    errors.clear();
+    EXPECT_EQ(run(MathFunction::Sine, {1000}, "V5000", 2), -1);  // no such variable
+    EXPECT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(intsOf(1000)[0], 5);
+    MathRequest nothing;  // no selector: nothing happens
+    nothing.target = {1000};
+    EXPECT_EQ(runMathCommand(nothing, eval, vars, random), 0);
+    EXPECT_EQ(intsOf(1000)[0], 5);
 }
 
 }  // namespace
