@@ -3,13 +3,6 @@
 #include "text/cp932.hpp"
 
 namespace qalen {
-namespace {
-
-// The caption of the engine's error dialog.
-constexpr const char* kErrorCaption = "QA-LEN Debug Info.";
-
-}  // namespace
-
 void RecordingMessageSink::numberedError(const ReportedError& error) {
     std::lock_guard lock(mutex_);
     errors_.push_back(error);
@@ -38,10 +31,9 @@ std::vector<ShownMessage> RecordingMessageSink::messages() const {
 
 void FallbackBoxMessageSink::numberedError(const ReportedError& error) {
     RecordingMessageSink::numberedError(error);
+    if (!error.showDialog) return;
     std::lock_guard lock(boxMutex_);
-    if (errorShown_) return;
-    errorShown_ = true;
-    platform_.fallbackMessageBox(kErrorCaption, cp932::toUtf8(error.text));
+    platform_.fallbackMessageBox(cp932::toUtf8(error.dialogTitle), cp932::toUtf8(error.text));
 }
 
 void FallbackBoxMessageSink::message(const ShownMessage& message) {
