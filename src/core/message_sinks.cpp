@@ -3,13 +3,6 @@
 #include "text/cp932.hpp"
 
 namespace qalen {
-namespace {
-
-// The caption of the engine's error dialog.
-constexpr const char* kErrorCaption = "QA-LEN Debug Info.";
-
-}  // namespace
-
 void RecordingMessageSink::numberedError(const ReportedError& error) {
     std::lock_guard lock(mutex_);
     errors_.push_back(error);
@@ -38,11 +31,9 @@ std::vector<ShownMessage> RecordingMessageSink::messages() const {
 
 void FallbackBoxMessageSink::numberedError(const ReportedError& error) {
     RecordingMessageSink::numberedError(error);
-    // The reporter decides which report shows the dialog (the first of the process).
     if (!error.showDialog) return;
     std::lock_guard lock(boxMutex_);
-    platform_.fallbackMessageBox(error.dialogTitle.empty() ? kErrorCaption : cp932::toUtf8(error.dialogTitle),
-                                 cp932::toUtf8(error.text));
+    platform_.fallbackMessageBox(cp932::toUtf8(error.dialogTitle), cp932::toUtf8(error.text));
 }
 
 void FallbackBoxMessageSink::message(const ShownMessage& message) {

@@ -36,14 +36,14 @@ class FallbackBoxMessageSink final : public RecordingMessageSink {
     FallbackBoxMessageSink(std::ostream& log, platform::Platform& platform)
         : RecordingMessageSink(log), platform_(platform) {}
 
-    // Shows only the first numbered error of the run, as the engine shows its error dialog once per process;
-    // every one is still recorded.
+    // Shows the errors marked for the dialog (the first of the process) under their dialog title; every one
+    // is still recorded.
     void numberedError(const ReportedError& error) override;
     void message(const ShownMessage& message) override;
 
   private:
     platform::Platform& platform_;
-    std::mutex boxMutex_;
+    std::mutex boxMutex_;  // one box at a time
 };
 
 // The sink a run on `platform` uses: the recording sink headless, the fallback-box sink with a display.

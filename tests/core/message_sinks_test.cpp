@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/make_error.hpp"
-
 #include <sstream>
 
 #include "platform/headless/headless_platform.hpp"
@@ -11,14 +9,25 @@
 namespace qalen {
 namespace {
 
-using test::makeError;
+ReportedError error(int code, std::string text, bool stop, std::string file = "", int line = 0,
+                    bool showDialog = false, std::string dialogTitle = "") {
+    ReportedError e;
+    e.code = code;
+    e.text = std::move(text);
+    e.stop = stop;
+    e.file = std::move(file);
+    e.line = line;
+    e.showDialog = showDialog;
+    e.dialogTitle = std::move(dialogTitle);
+    return e;
+}
 
 TEST(MessageSinks, RecordingKeepsExactTextsAndLogsUtf8) {
     std::ostringstream log;
     RecordingMessageSink sink(log);
     sink.numberedError(
-        makeError(104060, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B", true, "main.src", 3));  // "ファイル"
-    sink.numberedError(makeError(100010, "x", false));
+        error(104060, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B", true, "main.src", 3));  // "ファイル"
+    sink.numberedError(error(100010, "x", false));
     sink.message({"\x83\x47\x83\x89\x81\x5B", "GPU"});  // caption "エラー"
     ASSERT_EQ(sink.errors().size(), 2u);
     EXPECT_EQ(sink.errors()[0].text, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B");  // still CP932
@@ -31,12 +40,12 @@ TEST(MessageSinks, RecordingKeepsExactTextsAndLogsUtf8) {
               "qalen: message [エラー]: GPU\n");
 }
 
-TEST(MessageSinks, FallbackBoxShowsTheFirstErrorAndEveryMessage) {
+TEST(MessageSinks, FallbackBoxShowsTheErrorsMarkedForTheDialogAndEveryMessage) {
     auto platform = platform::makeHeadlessPlatform();
     std::ostringstream log;
     FallbackBoxMessageSink sink(log, *platform);
-    sink.numberedError(makeError(1, "first", true, {}, 0, /*showDialog=*/true));
-    sink.numberedError(makeError(2, "second", true));
+    sink.numberedError(error(1, "first", true, "", 0, true, "QA-LEN Debug Info."));
+    sink.numberedError(error(2, "second", true));  // the dialog was shown already
     sink.message({"c", "\x82\xA0"});
     sink.message({"c", "again"});
     const auto& boxes = platform->fallbackBoxes();

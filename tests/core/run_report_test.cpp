@@ -2,25 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "support/make_error.hpp"
-
 #include <limits>
 #include <string>
 
 namespace qalen {
 namespace {
 
-using test::makeError;
-
 TEST(RunReport, JsonMatchesTheGoldenText) {
     RunReport report;
     report.frames = 120;
     report.ended = RunEnd::Error;
     // "エラー" then "表" (whose trail byte is '\'), a quote, a tab, a bell and an unmapped pair 85 40.
-    report.errors.push_back(
-        makeError(901020, "\x83\x47\x83\x89\x81\x5B \x95\x5C \"q\"\t\a\x85\x40", true, "main.src", 12));
-    report.errors.push_back(makeError(104010, "[a.png]\nmissing", false));  // no script was current
-    report.messages.push_back({"\x8F\xEE\x95\xF1", "line1\r\nline2"});      // caption "情報"
+    report.errors.resize(2);
+    report.errors[0].code = 901020;
+    report.errors[0].text = "\x83\x47\x83\x89\x81\x5B \x95\x5C \"q\"\t\a\x85\x40";
+    report.errors[0].stop = true;
+    report.errors[0].file = "main.src";
+    report.errors[0].line = 12;
+    report.errors[1].code = 104010;  // no script was current
+    report.errors[1].text = "[a.png]\nmissing";
+    report.messages.push_back({"\x8F\xEE\x95\xF1", "line1\r\nline2"});  // caption "情報"
     using Kind = ReportVariable::Kind;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     ReportVariable integers{
