@@ -48,7 +48,19 @@ int initGpuDrawing(Engine&) {
 }
 void updateInput(Engine&) {}
 void updateCaptionMenuWindow(Engine&) {}
-int presentWindow(Engine&, int) {
+int presentWindow(Engine& engine, int index) {
+    // Window 0 shows its frame buffer 1:1 at the view offset; scaling to the client size and the other
+    // windows' canvases come with composition.
+    if (index != 0) return 0;
+    DisplayState& state = engine.display;
+    const WindowRecord& record = state.windows[0];
+    const ViewGeometry& view = state.view;
+    std::size_t needed =
+        static_cast<std::size_t>(view.viewWidth) * 4 * static_cast<std::size_t>(view.viewHeight);
+    if (!record.exists || view.viewWidth <= 0 || view.viewHeight <= 0 || state.frameBuffer.size() < needed)
+        return 0;
+    engine.platform.display->present(0, state.frameBuffer.data(), view.viewWidth, view.viewHeight,
+                                     view.viewWidth * 4, view.viewOffsetX, view.viewOffsetY);
     return 0;
 }
 void showRequestedPopupMenu(Engine&) {}

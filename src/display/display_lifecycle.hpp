@@ -1,8 +1,8 @@
 // Start-up, per-frame and shutdown steps of the windows and the input state.
 //
-// The window records, the main window and the input tables are real; the caption-menu window, joysticks, full
-// screen, GPU drawing, presentation, popup menus and the per-frame input update belong to the display
-// subsystem and do nothing yet.
+// The window records, the main window, the input tables and the 1:1 presentation of window 0's frame buffer
+// are real; the caption-menu window, joysticks, full screen, GPU drawing, scaled presentation, popup menus and
+// the per-frame input update belong to the display subsystem and do nothing yet.
 #pragma once
 
 namespace qalen {
@@ -30,7 +30,7 @@ int initGpuDrawing(Engine& engine);
 void updateInput(Engine& engine);
 // Shows or hides the caption-menu window by the cursor position (full screen only).
 void updateCaptionMenuWindow(Engine& engine);
-// Presents window `index`. Non-zero when the window asks to close.
+// Presents window `index` (window 0: its frame buffer). Non-zero when the window asks to close.
 int presentWindow(Engine& engine, int index);
 // Shows a popup menu a script or the window procedure asked for, then posts WM_COMMAND with the choice.
 void showRequestedPopupMenu(Engine& engine);
