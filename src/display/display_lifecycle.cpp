@@ -66,13 +66,8 @@ int presentWindow(Engine& engine, int index) {
 void showRequestedPopupMenu(Engine&) {}
 
 void shutdownDisplay(Engine& engine) {
-    platform::Display& display = *engine.platform.display;
-    for (WindowRecord& record : engine.display.windows) {
-        if (!record.exists) continue;
-        display.destroyWindow(record.index);
-        record.exists = false;
-    }
-    display.setCursorVisible(true);
+    // The windows stay until the platform goes: what they show last is the run's screenshot.
+    engine.platform.display->setCursorVisible(true);
 }
 
 }  // namespace qalen::display

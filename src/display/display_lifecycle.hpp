@@ -34,7 +34,7 @@ void updateCaptionMenuWindow(Engine& engine);
 int presentWindow(Engine& engine, int index);
 // Shows a popup menu a script or the window procedure asked for, then posts WM_COMMAND with the choice.
 void showRequestedPopupMenu(Engine& engine);
-// Leaves full screen, shows the cursor and destroys the windows.
+// Leaves full screen and shows the cursor; the windows stay until the platform goes.
 void shutdownDisplay(Engine& engine);
 
 }  // namespace qalen::display

@@ -14,7 +14,9 @@ namespace {
 // A desktop on which no window can be opened.
 class NoWindows : public platform::Display {
   public:
-    bool createWindow(int, const std::string&, int, int, const platform::WindowStyle&) override { return false; }
+    bool createWindow(int, const std::string&, int, int, const platform::WindowStyle&) override {
+        return false;
+    }
     void destroyWindow(int) override {}
     void setTitle(int, const std::string&) override {}
     void setClientSize(int, int, int) override {}
@@ -38,7 +40,6 @@ class ProcessEntry : public ::testing::Test {
     test::GameFolder game;
     test::TestPlatform platform;
     testing::RecordingMessageSink sink;
-
 
     EngineOptions options(std::uint64_t frames, std::vector<std::string> args = {}) {
         EngineOptions o;
@@ -69,8 +70,8 @@ TEST_F(ProcessEntry, ACompiledFolderRunsItsFramesOnTheVirtualClock) {
     EXPECT_EQ(engine.globals.args[0], engine.globals.exeFolder + "qalen.exe");
     EXPECT_EQ(engine.globals.exeFolder.substr(0, 3), "z:\\");
     EXPECT_EQ(engine.globals.exeFolder.back(), '\\');
-    EXPECT_TRUE(platform.testLocks->taken.empty());  // headless runs take no single-instance locks
-    EXPECT_FALSE(engine.display.windows[0].exists);  // shut down
+    EXPECT_TRUE(platform.testLocks->taken.empty());   // headless runs take no single-instance locks
+    EXPECT_TRUE(platform.display->state(0).visible);  // kept for the screenshot
 }
 
 TEST_F(ProcessEntry, WithoutPacksOrCompiledFilesTheLibraryNoticesShowAndTheRunStops) {

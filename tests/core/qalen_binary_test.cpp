@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/game_folder.hpp"
 #include "support/temp_folder.hpp"
 
 namespace qalen {
@@ -21,7 +22,17 @@ struct ProgramRun {
 
 class QalenBinaryTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(folder.ok()); }
+    // The folder holds a compiled game (its configuration is enough to run frames).
+    void SetUp() override {
+        ASSERT_TRUE(folder.ok());
+        writeConfiguration(test::ConfigurationSpec{});
+    }
+    void writeConfiguration(const test::ConfigurationSpec& spec) {
+        std::filesystem::create_directories(folder.path() + "/qvbin");
+        const Bytes image = test::configurationImage(spec);
+        std::ofstream(folder.path() + "/qvbin/qvcfg.qbn", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
 
     // `args` are shell words already quoted where needed; the temporary folder's name needs no quoting.
     ProgramRun run(const std::string& args) {
@@ -64,10 +75,42 @@ TEST_F(QalenBinaryTest, HeadlessRunWritesReportAndScreenshot) {
 
 TEST_F(QalenBinaryTest, WithoutADisplayItSaysSoAndRunsHeadless) {
     std::string report = folder.path() + "/report.json";
-    ProgramRun r = run("--frames 2 --report " + report);
+    ProgramRun r = run("--frames 2 --report " + report + " " + folder.path());
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(r.errors.find("no display"), std::string::npos) << r.errors;
     EXPECT_NE(read(report).find("\"frames\": 2,"), std::string::npos);
+}
+
+TEST_F(QalenBinaryTest, ACompiledGameRunsItsFramesAndABrokenConfigurationStopsWithItsError) {
+    std::string report = folder.path() + "/report.json";
+    ProgramRun r = run("--headless --frames 120 --report " + report + " " + folder.path());
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(read(report).find("\"frames\": 120,\n  \"ended\": \"frames\""), std::string::npos)
+        << read(report);
+
+    // The game's error texts are read with its scripts, after the configuration: the fallback text shows.
+    const std::string fallback =
+        "[内部エラー]\\n\\nエラー文字列の指定ミスです。\\nシステム開発者までお問い合わせください。";
+    struct Case {
+        const char* what;
+        test::ConfigurationSpec spec;
+        const char* code;
+    };
+    test::ConfigurationSpec narrow, longTitle, frameThread;
+    narrow.width = 127;
+    longTitle.title = std::string(129, 't');
+    frameThread.frameThreadMode = 2;
+    for (const Case& c :
+         {Case{"width 127", narrow, "901020"}, Case{"title of 129 bytes", longTitle, "901000"},
+          Case{"frame-thread 2", frameThread, "901020"}}) {
+        writeConfiguration(c.spec);
+        ProgramRun broken = run("--headless --frames 120 --report " + report + " " + folder.path());
+        EXPECT_EQ(broken.status, 1) << c.what;
+        const std::string json = read(report);
+        EXPECT_NE(json.find("\"frames\": 0,\n  \"ended\": \"error\""), std::string::npos) << c.what << json;
+        EXPECT_NE(json.find(std::string("\"code\": ") + c.code), std::string::npos) << c.what << json;
+        EXPECT_NE(json.find(fallback), std::string::npos) << c.what << json;
+    }
 }
 
 TEST_F(QalenBinaryTest, ExitStatusTellsWhatWentWrong) {
@@ -75,7 +118,8 @@ TEST_F(QalenBinaryTest, ExitStatusTellsWhatWentWrong) {
     EXPECT_EQ(usage.status, 2);
     EXPECT_NE(usage.errors.find("--frames needs a whole number of frames, not 'many'"), std::string::npos);
 
-    ProgramRun unwritable = run("--headless --frames 1 --report " + folder.path() + "/missing/report.json");
+    ProgramRun unwritable =
+        run("--headless --frames 1 --report " + folder.path() + "/missing/report.json " + folder.path());
     EXPECT_EQ(unwritable.status, 3);
     EXPECT_NE(unwritable.errors.find("could not write the run report"), std::string::npos)
         << unwritable.errors;

@@ -1,0 +1,46 @@
+// Runs a game folder in-process on the headless platform and returns what a test looks at: the run report,
+// the main window's last picture, the captured audio and every message box and error, in order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/run_report.hpp"
+#include "platform/display.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/input.hpp"
+
+namespace qalen {
+class Engine;
+}
+
+namespace qalen::test {
+
+struct HeadlessRunOptions {
+    std::vector<std::string> scriptArgs;
+    std::uint64_t clockStartMs = platform::kDefaultClockStartMs;
+    int osBuildNumber = 9200;
+    // How long frame n (counting from 1) takes before its pacing wait; the late-frame rules then apply.
+    std::function<std::uint32_t(std::uint64_t frame)> frameCostMs;
+    // Input delivered at the start of a frame.
+    std::vector<std::pair<std::uint64_t, platform::InputEvent>> inputAtFrame;
+    // Looks at (or changes) the engine once per frame, where the frame's work ends.
+    std::function<void(Engine&)> everyFrame;
+};
+
+struct HeadlessRun {
+    RunReport report;
+    platform::BgraImage lastFrame;       // window 0's client area at the end
+    std::vector<std::int16_t> audio;     // interleaved samples
+    std::vector<ShownMessage> messages;  // every direct message box, in order
+    std::vector<ReportedError> errors;   // every numbered error, in order
+    int exitCode = 0;
+    std::uint64_t endClockMs = 0;
+};
+
+HeadlessRun runHeadless(const HostPath& gameFolder, std::uint64_t frames,
+                        const HeadlessRunOptions& options = {});
+
+}  // namespace qalen::test
