@@ -13,10 +13,10 @@ namespace {
 
 using test::RecordingErrors;
 
-int unknownCommand(Engine&) {
+int unknownCommand(ScriptMachine&) {
     return -1;
 }
-int jumpCommand(Engine&) {
+int jumpCommand(ScriptMachine&) {
     return 0;
 }
 
