@@ -61,12 +61,12 @@ std::vector<CommandSpec> machineCommands() {
     return c;
 }
 
-MachineFixture::MachineFixture() {
+MachineRig::MachineRig() {
     errors.host = &host;
     defineBuiltinSystemVariables(machine.variables.system(), *this);
 }
 
-bool MachineFixture::load(std::vector<ProgramBuilder> programs) {
+bool MachineRig::load(std::vector<ProgramBuilder> programs) {
     files.files["qvbin\\qve.qbn"] = [] {
         ByteWriter w;
         w.text("QVE ").u32(1).u32(0).u32(0);
@@ -108,7 +108,7 @@ bool MachineFixture::load(std::vector<ProgramBuilder> programs) {
     return machine.loadAll();
 }
 
-void MachineFixture::frame() {
+void MachineRig::frame() {
     ++frameNumber;
     do {
         host.rerun = false;

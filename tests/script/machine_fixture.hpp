@@ -191,9 +191,11 @@ inline std::string text(std::string_view s) {
     return std::string("M\"").append(s).append("\"");
 }
 
-class MachineFixture : public ::testing::Test, public SystemVariableContext {
+class MachineRig : public SystemVariableContext {
   public:
-    MachineFixture();
+    MachineRig();
+    MachineRig(const MachineRig&) = delete;
+    MachineRig& operator=(const MachineRig&) = delete;
 
     // Builds the set from the programs (script n = programs[n]) and loads it; the variables 1000..1000+n are
     // integers, 1100.. doubles, 1200.. texts, 1300 a 4x3 integer array.
@@ -237,5 +239,7 @@ class MachineFixture : public ::testing::Test, public SystemVariableContext {
     std::uint64_t frameNumber = 0;
     std::vector<CommandSpec> commands = machineCommands();
 };
+
+class MachineFixture : public ::testing::Test, public MachineRig {};
 
 }  // namespace qalen::test
