@@ -7,12 +7,12 @@
 
 namespace qalen {
 
-class Engine;
+class ScriptMachine;
 
 // A command handler: 0 = go on with the next instruction in this pass; any other value (only its low byte is
 // tested) ends the thread's run for this pass. The current thread and instruction are reached through the
-// engine.
-using CommandHandler = int (*)(Engine&);
+// script machine, and the rest of the engine through the machine's engine pointer.
+using CommandHandler = int (*)(ScriptMachine&);
 
 // One slot per command id. Slots without a handler, and ids beyond the table, dispatch to `unknown`.
 struct CommandTable {

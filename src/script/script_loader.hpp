@@ -82,6 +82,9 @@ class ScriptLoader {
     const VariableDefinitions& definitions() const { return *definitions_; }
     const LabelTable& labels() const { return *labels_; }
     bool scriptListLoaded() const { return scriptList_.has_value(); }
+    bool catalogueLoaded() const { return catalogue_.has_value(); }
+    // Label `number`, or null (also before the labels are loaded).
+    const Label* label(std::uint64_t number) const { return labels_ ? labels_->label(number) : nullptr; }
 
     // The label number of `name`, or LabelTable::kNotFound (also before the labels are loaded).
     std::int64_t findLabel(std::string_view name) const {

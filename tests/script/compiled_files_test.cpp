@@ -20,10 +20,10 @@ namespace {
 
 using test::RecordingErrors;
 
-int unknownCommand(Engine&) {
+int unknownCommand(ScriptMachine&) {
     return -1;
 }
-int commandOne(Engine&) {
+int commandOne(ScriptMachine&) {
     return 0;
 }
 

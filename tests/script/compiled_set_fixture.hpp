@@ -233,10 +233,10 @@ inline Bytes scriptFile(const std::vector<InstructionSpec>& code, const Bytes& e
 }
 
 // --- a loader with its parts ---
-inline int unknownCommand(Engine&) {
+inline int unknownCommand(ScriptMachine&) {
     return -1;
 }
-inline int jumpCommand(Engine&) {
+inline int jumpCommand(ScriptMachine&) {
     return 0;
 }
 

@@ -1,0 +1,50 @@
+// What the control-flow and thread commands share: the error numbers, the parameter counts of a call
+// signature, and the argument records read by position.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "script/script_image.hpp"
+#include "script/script_machine.hpp"
+
+namespace qalen::flow {
+
+inline constexpr int kErrorTooDeep = 101600;      // command name twice, 64
+inline constexpr int kErrorNoOpenBlock = 101300;  // also: a return without a call in "SYSTEM"
+inline constexpr int kErrorNoOpenLoop = 108120;
+inline constexpr int kErrorThreadIsGroup = 101293;    // command name, path
+inline constexpr int kErrorNoSuchThread = 101400;     // command name, path
+inline constexpr int kErrorEndSystemThread = 101420;  // command name
+inline constexpr int kErrorBadThreadState = 900000;
+inline constexpr int kErrorUnknownScriptName = 102130;  // command name, name
+
+inline constexpr std::uint8_t kBlockStartCommand = 44;
+inline constexpr std::uint8_t kLoopStartCommand = 55;
+inline constexpr std::uint8_t kCallCommandId = 43;
+
+// The parameter counts of a call or return signature: integers in bits 3..7; doubles in bits 14..15 (the low
+// two bits of the count) and 0..2 (its bits 2..4); texts in bits 9..13. A count can say up to 31, but a frame
+// holds 16 values of each kind: the rest are not taken.
+struct SignatureCounts {
+    int integers;
+    int doubles;
+    int texts;
+};
+SignatureCounts signatureCounts(std::uint16_t signature);
+
+// The current instruction's argument records in file order.
+inline std::span<const ArgumentRecord> records(ScriptMachine& m) {
+    return m.currentThread->image->arguments(*m.currentInstructionRecord);
+}
+// The length field of the record at `index` (0-based), where the compiler stores instruction indexes; 0 when
+// the instruction has fewer records.
+inline std::uint32_t recordLength(ScriptMachine& m, std::size_t index) {
+    auto r = records(m);
+    return index < r.size() ? r[index].length : 0;
+}
+
+// Reports 101600 for the command `id`; gives -1.
+int tooDeep(ScriptMachine& m, std::uint8_t id);
+
+}  // namespace qalen::flow
