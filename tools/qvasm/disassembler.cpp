@@ -167,6 +167,7 @@ class Lister {
     void listCatalogue();
     void listErrorTexts();
     void listVariables();
+    void startProbe();
     void listScripts();
     void listScript(std::uint32_t number, const ScriptListEntry& entry, const ScriptFile& script);
     void listLabel(const LabelRecord& label, bool explicitPlace);
@@ -318,7 +319,10 @@ void Lister::listVariables() {
     }
     const Bytes* bytes = file(kVariablesFile);
     if (!bytes) {
+        // A set without a variable table still gets its probe, or checking the listed instructions would
+        // have nothing to assemble them with.
         symbols_.emplace(defs_);
+        startProbe();
         return;
     }
     std::vector<std::string> p;
@@ -408,8 +412,12 @@ void Lister::listVariables() {
             text += " = " + expressionText(d.textInit);
         line(text);
     }
-    // The probe assembler reads everything listed so far (catalogue, variables), so it checks printed
-    // instructions in the same context as the whole listing will be assembled.
+    startProbe();
+}
+
+// The probe assembler reads everything listed so far (catalogue, variables), so it checks printed
+// instructions in the same context as the whole listing will be assembled.
+void Lister::startProbe() {
     probe_.emplace(AssemblyOptions{options_.keys});
     probe_->addUnit({"listing", out_});
 }
