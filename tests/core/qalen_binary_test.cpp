@@ -25,11 +25,11 @@ class QalenBinaryTest : public ::testing::Test {
     // The folder holds a compiled game (its configuration is enough to run frames).
     void SetUp() override {
         ASSERT_TRUE(folder.ok());
-        writeConfiguration(test::ConfigurationSpec{});
+        writeConfiguration(test::ConfigurationFields{});
     }
-    void writeConfiguration(const test::ConfigurationSpec& spec) {
+    void writeConfiguration(const test::ConfigurationFields& wanted) {
         std::filesystem::create_directories(folder.path() + "/qvbin");
-        const Bytes image = test::configurationImage(spec);
+        const Bytes image = test::configurationImage(wanted);
         std::ofstream(folder.path() + "/qvbin/qvcfg.qbn", std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
@@ -93,17 +93,17 @@ TEST_F(QalenBinaryTest, ACompiledGameRunsItsFramesAndABrokenConfigurationStopsWi
         "[内部エラー]\\n\\nエラー文字列の指定ミスです。\\nシステム開発者までお問い合わせください。";
     struct Case {
         const char* what;
-        test::ConfigurationSpec spec;
+        test::ConfigurationFields wanted;
         const char* code;
     };
-    test::ConfigurationSpec narrow, longTitle, frameThread;
+    test::ConfigurationFields narrow, longTitle, frameThread;
     narrow.width = 127;
     longTitle.title = std::string(129, 't');
     frameThread.frameThreadMode = 2;
     for (const Case& c :
          {Case{"width 127", narrow, "901020"}, Case{"title of 129 bytes", longTitle, "901000"},
           Case{"frame-thread 2", frameThread, "901020"}}) {
-        writeConfiguration(c.spec);
+        writeConfiguration(c.wanted);
         ProgramRun broken = run("--headless --frames 120 --report " + report + " " + folder.path());
         EXPECT_EQ(broken.status, 1) << c.what;
         const std::string json = read(report);

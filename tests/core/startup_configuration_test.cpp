@@ -47,12 +47,12 @@ Outcome runWith(const test::GameFolder& game, std::uint64_t frames, int desktopW
 
 TEST(StartupConfiguration, TheConfigurationSizesAndTitlesTheMainWindow) {
     test::GameFolder game;
-    test::ConfigurationSpec spec;
-    spec.width = 800;
-    spec.height = 600;
-    spec.title = cp932::fromUtf8("テスト").value();
-    spec.resizableFrame = 1;
-    game.writeConfiguration(spec);
+    test::ConfigurationFields wanted;
+    wanted.width = 800;
+    wanted.height = 600;
+    wanted.title = cp932::fromUtf8("テスト").value();
+    wanted.resizableFrame = 1;
+    game.writeConfiguration(wanted);
     const Outcome out = runWith(game, 2);
     EXPECT_EQ(out.frames, 2u);
     EXPECT_TRUE(out.errors.empty());
@@ -76,10 +76,10 @@ TEST(StartupConfiguration, ScreenSizesAgainstTheDesktop) {
     };
     for (const Case& c : cases) {
         test::GameFolder game;
-        test::ConfigurationSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        game.writeConfiguration(spec);
+        test::ConfigurationFields wanted;
+        wanted.width = c.width;
+        wanted.height = c.height;
+        game.writeConfiguration(wanted);
         const Outcome out = runWith(game, 1, c.desktopWidth, c.desktopHeight);
         EXPECT_EQ(out.frames, 1u) << c.width << "x" << c.height;
         EXPECT_EQ(out.view.viewWidth, c.viewWidth) << c.width << "x" << c.height;
@@ -91,10 +91,10 @@ TEST(StartupConfiguration, ScreenSizesAgainstTheDesktop) {
 TEST(StartupConfiguration, AViewWiderThanAnyCanvasIsReportedAndStops) {
     // A 0 x 0 configuration on a desktop wider than 8192 pixels.
     test::GameFolder game;
-    test::ConfigurationSpec spec;
-    spec.width = 0;
-    spec.height = 0;
-    game.writeConfiguration(spec);
+    test::ConfigurationFields wanted;
+    wanted.width = 0;
+    wanted.height = 0;
+    game.writeConfiguration(wanted);
     const Outcome out = runWith(game, 5, 9000, 1000);
     ASSERT_EQ(out.messages.size(), 1u);
     EXPECT_EQ(cp932::toUtf8(out.messages[0].text), "ＣＧサイズが大きすぎます。X=9000, Y=1000");
@@ -110,24 +110,24 @@ TEST(StartupConfiguration, AViewWiderThanAnyCanvasIsReportedAndStops) {
 TEST(StartupConfiguration, InvalidConfigurationsStopStartUpWithTheirErrors) {
     struct Case {
         const char* what;
-        test::ConfigurationSpec spec;
+        test::ConfigurationFields wanted;
         int code;
     };
-    auto spec = [](auto change) {
-        test::ConfigurationSpec s;
+    auto wanted = [](auto change) {
+        test::ConfigurationFields s;
         change(s);
         return s;
     };
     const Case cases[] = {
-        {"width 127", spec([](auto& s) { s.width = 127; }), 901020},
-        {"height 15", spec([](auto& s) { s.height = 15; }), 901020},
-        {"width 8193", spec([](auto& s) { s.width = 8193; }), 901020},
-        {"frame-thread 2", spec([](auto& s) { s.frameThreadMode = 2; }), 901020},
-        {"title of 129 bytes", spec([](auto& s) { s.title = std::string(129, 'a'); }), 901000},
+        {"width 127", wanted([](auto& s) { s.width = 127; }), 901020},
+        {"height 15", wanted([](auto& s) { s.height = 15; }), 901020},
+        {"width 8193", wanted([](auto& s) { s.width = 8193; }), 901020},
+        {"frame-thread 2", wanted([](auto& s) { s.frameThreadMode = 2; }), 901020},
+        {"title of 129 bytes", wanted([](auto& s) { s.title = std::string(129, 'a'); }), 901000},
     };
     for (const Case& c : cases) {
         test::GameFolder game;
-        game.writeConfiguration(c.spec);
+        game.writeConfiguration(c.wanted);
         const Outcome out = runWith(game, 5);
         ASSERT_EQ(out.errors.size(), 1u) << c.what;
         EXPECT_EQ(out.errors[0].code, c.code) << c.what;
@@ -139,7 +139,7 @@ TEST(StartupConfiguration, InvalidConfigurationsStopStartUpWithTheirErrors) {
         EXPECT_EQ(out.frames, 0u) << c.what;
     }
     test::GameFolder accepted;
-    accepted.writeConfiguration(spec([](auto& s) { s.title = std::string(128, 'a'); }));
+    accepted.writeConfiguration(wanted([](auto& s) { s.title = std::string(128, 'a'); }));
     EXPECT_EQ(runWith(accepted, 1).frames, 1u);
 }
 

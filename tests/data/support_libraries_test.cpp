@@ -14,7 +14,7 @@ using test::bytesOf;
 using test::patternBytes;
 
 // Writes a PNG of any colour type and depth with libpng itself, for decoder inputs the engine never writes.
-struct PngSpec {
+struct PngPicture {
     int width = 2, height = 2;
     int colourType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -31,7 +31,7 @@ void appendTo(png_structp png, png_bytep data, png_size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-Bytes writePng(const PngSpec& spec) {
+Bytes writePng(const PngPicture& wanted) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -41,19 +41,20 @@ Bytes writePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, appendTo, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, spec.interlace,
+    png_set_IHDR(png, info, wanted.width, wanted.height, wanted.bitDepth, wanted.colourType, wanted.interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.transparency.empty() || spec.transparentColour) {
-        png_color_16 colour = spec.transparentColour.value_or(png_color_16{});
-        png_set_tRNS(png, info, spec.transparency.empty() ? nullptr : spec.transparency.data(),
-                     static_cast<int>(spec.transparency.size()), spec.transparentColour ? &colour : nullptr);
+    if (!wanted.palette.empty())
+        png_set_PLTE(png, info, wanted.palette.data(), static_cast<int>(wanted.palette.size()));
+    if (!wanted.transparency.empty() || wanted.transparentColour) {
+        png_color_16 colour = wanted.transparentColour.value_or(png_color_16{});
+        png_set_tRNS(png, info, wanted.transparency.empty() ? nullptr : wanted.transparency.data(),
+                     static_cast<int>(wanted.transparency.size()),
+                     wanted.transparentColour ? &colour : nullptr);
     }
-    if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
+    if (wanted.gamma > 0) png_set_gAMA(png, info, wanted.gamma);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    for (const Bytes& r : spec.rows) rows.push_back(const_cast<png_bytep>(r.data()));
+    for (const Bytes& r : wanted.rows) rows.push_back(const_cast<png_bytep>(r.data()));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -83,12 +84,12 @@ TEST(PngDecoder, FormatsBecomeBgra) {
     SupportLibraries libs = linkedSupportLibraries();
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngPicture wanted;
         Bytes expected;  // two pixels of the first row
         bool opaque;
     };
-    auto spec = [](int type, int depth, std::vector<Bytes> rows) {
-        PngSpec s;
+    auto wanted = [](int type, int depth, std::vector<Bytes> rows) {
+        PngPicture s;
         s.width = 2;
         s.height = 1;
         s.colourType = type;
@@ -96,36 +97,36 @@ TEST(PngDecoder, FormatsBecomeBgra) {
         s.rows = std::move(rows);
         return s;
     };
-    PngSpec palette = spec(PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}});
+    PngPicture palette = wanted(PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}});
     palette.palette = {{10, 20, 30}, {40, 50, 60}};
     palette.transparency = {128};
-    PngSpec greyKey = spec(PNG_COLOR_TYPE_GRAY, 8, {{7, 9}});
+    PngPicture greyKey = wanted(PNG_COLOR_TYPE_GRAY, 8, {{7, 9}});
     greyKey.transparentColour = png_color_16{0, 0, 0, 0, 9};
-    PngSpec withGamma = spec(PNG_COLOR_TYPE_RGB, 8, {{100, 150, 200, 1, 2, 3}});
+    PngPicture withGamma = wanted(PNG_COLOR_TYPE_RGB, 8, {{100, 150, 200, 1, 2, 3}});
     withGamma.gamma = 1.0 / 2.2;
     const Case cases[] = {
-        {"RGB", spec(PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}}), {3, 2, 1, 255, 6, 5, 4, 255}, true},
+        {"RGB", wanted(PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}}), {3, 2, 1, 255, 6, 5, 4, 255}, true},
         {"RGBA",
-         spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4, 5, 6, 7, 8}}),
+         wanted(PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4, 5, 6, 7, 8}}),
          {3, 2, 1, 4, 7, 6, 5, 8},
          false},
-        {"grey", spec(PNG_COLOR_TYPE_GRAY, 8, {{7, 200}}), {7, 7, 7, 255, 200, 200, 200, 255}, true},
+        {"grey", wanted(PNG_COLOR_TYPE_GRAY, 8, {{7, 200}}), {7, 7, 7, 255, 200, 200, 200, 255}, true},
         {"grey and alpha",
-         spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{7, 50, 9, 60}}),
+         wanted(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{7, 50, 9, 60}}),
          {7, 7, 7, 50, 9, 9, 9, 60},
          false},
         {"grey with a transparent value", greyKey, {7, 7, 7, 255, 9, 9, 9, 0}, false},
         {"palette with transparency", palette, {30, 20, 10, 128, 60, 50, 40, 255}, false},
         {"16-bit RGB",
-         spec(PNG_COLOR_TYPE_RGB, 16, {{1, 0xFF, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0}}),
+         wanted(PNG_COLOR_TYPE_RGB, 16, {{1, 0xFF, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0}}),
          {3, 2, 1, 255, 6, 5, 4, 255},
          true},
-        {"1-bit grey", spec(PNG_COLOR_TYPE_GRAY, 1, {{0x40}}), {0, 0, 0, 255, 255, 255, 255, 255}, true},
+        {"1-bit grey", wanted(PNG_COLOR_TYPE_GRAY, 1, {{0x40}}), {0, 0, 0, 255, 255, 255, 255, 255}, true},
         {"a gamma chunk changes nothing", withGamma, {200, 150, 100, 255, 3, 2, 1, 255}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Decoded d = decode(libs, writePng(c.spec));
+        Decoded d = decode(libs, writePng(c.wanted));
         ASSERT_EQ(d.result, kPngOk);
         EXPECT_EQ(d.width, 2);
         EXPECT_EQ(d.height, 1);
@@ -136,7 +137,7 @@ TEST(PngDecoder, FormatsBecomeBgra) {
 
 TEST(PngDecoder, InterlacedImagesAndShortBuffers) {
     SupportLibraries libs = linkedSupportLibraries();
-    PngSpec s;
+    PngPicture s;
     s.width = 9;
     s.height = 9;
     s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;

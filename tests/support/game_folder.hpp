@@ -15,7 +15,7 @@
 namespace qalen::test {
 
 // The fields of qvbin\qvcfg.qbn, with the values of a small windowed game.
-struct ConfigurationSpec {
+struct ConfigurationFields {
     std::uint32_t width = 640, height = 480;
     std::uint32_t showAtFirstFrame = 1;
     std::array<std::uint8_t, 8> imageOrder{1, 2, 3, 4, 5, 6, 0, 0};  // png, bmp, jpg, gif, psb, webp
@@ -30,15 +30,19 @@ struct ConfigurationSpec {
     std::string title = "qalen test";  // CP932
 };
 
-inline Bytes configurationImage(const ConfigurationSpec& spec) {
+inline Bytes configurationImage(const ConfigurationFields& wanted) {
     ByteWriter w;
     w.text("QVCF").u32(1).zeros(8);
-    w.u32(spec.width).u32(spec.height).u32(spec.showAtFirstFrame);
-    w.bytes(spec.imageOrder.data(), spec.imageOrder.size())
-        .bytes(spec.soundOrder.data(), spec.soundOrder.size());
-    w.u32(spec.frameThreadMode).u32(spec.developmentMode).u32(spec.sound).u32(spec.resizableFrame);
-    w.u32(spec.framedWindow).u32(0).u32(spec.folderFirstInDevelopment).u32(spec.folderFirstInRelease).u32(0);
-    w.u16(static_cast<std::uint16_t>(spec.title.size())).text(spec.title);
+    w.u32(wanted.width).u32(wanted.height).u32(wanted.showAtFirstFrame);
+    w.bytes(wanted.imageOrder.data(), wanted.imageOrder.size())
+        .bytes(wanted.soundOrder.data(), wanted.soundOrder.size());
+    w.u32(wanted.frameThreadMode).u32(wanted.developmentMode).u32(wanted.sound).u32(wanted.resizableFrame);
+    w.u32(wanted.framedWindow)
+        .u32(0)
+        .u32(wanted.folderFirstInDevelopment)
+        .u32(wanted.folderFirstInRelease)
+        .u32(0);
+    w.u16(static_cast<std::uint16_t>(wanted.title.size())).text(wanted.title);
     return w.take();
 }
 
@@ -55,8 +59,8 @@ class GameFolder {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void writeConfiguration(const ConfigurationSpec& spec = {}) const {
-        write("qvbin\\qvcfg.qbn", configurationImage(spec));
+    void writeConfiguration(const ConfigurationFields& wanted = {}) const {
+        write("qvbin\\qvcfg.qbn", configurationImage(wanted));
     }
     // qvcfg.dat: 32 little-endian values (fewer makes a short file).
     void writeUserSettings(const std::vector<std::uint32_t>& values) const {

@@ -251,17 +251,17 @@ int parseInt(std::string_view text) {
 }
 
 // Expands one row's compact argument list.
-std::vector<ArgumentDef> expandArguments(std::string_view spec) {
+std::vector<ArgumentDef> expandArguments(std::string_view layout) {
     std::vector<ArgumentDef> args;
     auto place = [&args](int id, ArgumentDef def) {
         if (id < 0 || id > 255) throw std::logic_error("catalogue argument id out of range");
         while (static_cast<int>(args.size()) <= id) args.push_back({placeholderArgumentName(args.size())});
         args[id] = std::move(def);
     };
-    while (!spec.empty()) {
-        std::size_t space = spec.find(' ');
-        std::string_view item = spec.substr(0, space);
-        spec = space == std::string_view::npos ? std::string_view() : spec.substr(space + 1);
+    while (!layout.empty()) {
+        std::size_t space = layout.find(' ');
+        std::string_view item = layout.substr(0, space);
+        layout = space == std::string_view::npos ? std::string_view() : layout.substr(space + 1);
         if (item.empty()) continue;
         std::size_t eq = item.find('=');
         std::string_view ids = item.substr(0, eq);
