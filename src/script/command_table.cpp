@@ -38,11 +38,15 @@ constexpr MachineCommand kMachineCommands[] = {
     {56, commandLoopExit},
     {57, commandLoopNext},
     {58, commandLoopEnd},
+    {60, commandMath},
+    {61, commandDepthProjection},
     {79, commandReturn},
     {92, commandDeclareTexts},
     {95, commandThread},
     {96, commandThreadEnd},
     {97, commandThreadQuery},
+    {102, commandVariableUtility},
+    {103, commandVariableInformation},
     {104, commandWait},
 };
 

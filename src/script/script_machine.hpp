@@ -20,6 +20,7 @@
 #include "script/compiled_file_source.hpp"
 #include "script/error_reporter.hpp"
 #include "script/evaluator.hpp"
+#include "script/random_generators.hpp"
 #include "script/script_host.hpp"
 #include "script/script_loader.hpp"
 #include "script/script_thread.hpp"
@@ -70,6 +71,9 @@ class ScriptMachine final : public ScriptLoadHooks, public ScriptLocationProvide
 
     // The key map of the command definitions (key number to input number).
     std::array<std::uint8_t, 256> keyMap{};
+
+    // The math command's random numbers; seeded from the clock with the one-time tables at start-up.
+    MersenneTwister mersenneTwister;
 
     // Ids whose "not available yet" message was shown.
     std::array<bool, CommandTable::kSlots> unavailableNoticed{};

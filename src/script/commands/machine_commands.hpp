@@ -34,4 +34,10 @@ int commandThreadQuery(ScriptMachine& m);  // 97
 int commandWait(ScriptMachine& m);         // 104
 int commandFrameRate(ScriptMachine& m);    // 28
 
+// Variable utility and information, math, depth projection.
+int commandMath(ScriptMachine& m);                 // 60
+int commandDepthProjection(ScriptMachine& m);      // 61
+int commandVariableUtility(ScriptMachine& m);      // 102
+int commandVariableInformation(ScriptMachine& m);  // 103
+
 }  // namespace qalen

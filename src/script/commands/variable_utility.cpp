@@ -3,7 +3,6 @@
 #include <span>
 #include <string>
 
-#include "core/show_message.hpp"
 #include "script/commands/array_utility.hpp"
 #include "script/commands/text_utility.hpp"
 #include "script/evaluation_errors.hpp"
@@ -76,8 +75,8 @@ class VariableUtility {
     }
 
     void showPlainMessage(std::string_view utf8) {
-        showMessage(context_.messages, cp932::fromUtf8(kPlainMessageCaption, '?').value_or(""),
-                    cp932::fromUtf8(utf8, '?').value_or(""));
+        context_.host.showMessage(cp932::fromUtf8(kPlainMessageCaption, '?').value_or(""),
+                                  cp932::fromUtf8(utf8, '?').value_or(""));
     }
 
     // Integer to decimal text, double to "%f", or a number text (decimal, with a point, or "0x" hex) to the

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/message_sink.hpp"
 #include "script/commands/variable_utility_arguments.hpp"
 #include "script/evaluator.hpp"
+#include "script/script_host.hpp"
 #include "script/variable_definitions.hpp"
 #include "script/variables.hpp"
 
@@ -59,7 +59,7 @@ struct VariableUtilityContext {
     Variables& vars;
     Evaluator& eval;
     const VariableDefinitions* definitions;
-    MessageSink& messages;
+    ScriptHost& host;  // shows the plain message boxes
 };
 
 // Runs the request: 0, or -1 after a reported error, a plain message box, or a text that is not a number.

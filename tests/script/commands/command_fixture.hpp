@@ -1,4 +1,4 @@
-// A variable store with recorded errors and messages, and helpers that make arrays from lists of values,
+// A variable store with recorded errors and message boxes, and helpers that make arrays from lists of values,
 // for the tests of the commands that work on variables.
 #pragma once
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "script/evaluator.hpp"
+#include "script/machine_fixture.hpp"
 #include "script/script_test_support.hpp"
 #include "script/variables.hpp"
-#include "support/recording_message_sink.hpp"
 #include "text/cp932.hpp"
 
 namespace qalen::test {
@@ -50,7 +50,7 @@ class CommandFixture : public ::testing::Test {
     RecordingErrors errors;
     Variables vars{errors};
     Evaluator eval{vars, errors};
-    testing::RecordingMessageSink sink;
+    FakeScriptHost host;  // keeps every message box as "caption|text"
 };
 
 }  // namespace qalen::test

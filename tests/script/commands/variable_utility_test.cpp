@@ -16,7 +16,7 @@ using test::cp;
 class VariableUtilityTest : public test::CommandFixture {
   protected:
     int run(const VariableUtilityRequest& request) {
-        VariableUtilityContext context{vars, eval, definitions ? &*definitions : nullptr, sink};
+        VariableUtilityContext context{vars, eval, definitions ? &*definitions : nullptr, host};
         return runVariableUtility(request, context);
     }
     static VariableUtilityRequest on(std::uint32_t source, std::optional<std::uint32_t> destination = {}) {
@@ -25,9 +25,10 @@ class VariableUtilityTest : public test::CommandFixture {
         if (destination) request.destination = VariableRef{*destination};
         return request;
     }
+    // The texts of the message boxes shown, in UTF-8.
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> out;
-        for (const ShownMessage& m : sink.messages) out.push_back(cp932::toUtf8(m.text));
+        for (const std::string& m : host.messages) out.push_back(cp932::toUtf8(m.substr(m.find('|') + 1)));
         return out;
     }
 
@@ -290,7 +291,7 @@ TEST_F(VariableUtilityTest, ResizeOneDimensionalArrays) {
     };
     for (const Case& c : cases) {
         errors.clear();
-        sink.messages.clear();
+        host.messages.clear();
         ints(1000, {1, 2, 3, 4, 5});
         VariableUtilityRequest r = on(1000);
         r.resize = VariableUtilityRequest::Resize{c.op, c.value};
@@ -341,7 +342,7 @@ TEST_F(VariableUtilityTest, InsertAndDeleteElements) {
     EXPECT_EQ(run(r), 0);
     EXPECT_EQ(doublesOf(1002), (std::vector<double>{1.5, 0.0}));
     EXPECT_TRUE(errors.errors.empty());
-    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(VariableUtilityTest, ArrayStepsNeedOneDimension) {
@@ -362,14 +363,15 @@ TEST_F(VariableUtilityTest, ArrayStepsNeedOneDimension) {
     };
     for (std::uint32_t number : {1000u, 1001u, 1002u /* undefined */}) {
         for (const Case& c : cases) {
-            sink.messages.clear();
+            host.messages.clear();
             VariableUtilityRequest r = on(number);
             r.resize = c.resize;
             r.insertAt = c.insertAt;
             r.deleteAt = c.deleteAt;
             EXPECT_EQ(run(r), -1);
             EXPECT_EQ(messageTexts(), std::vector<std::string>{c.message});
-            EXPECT_EQ(cp932::toUtf8(sink.messages.at(0).caption), "エラー");
+            const std::string& shown = host.messages.at(0);
+            EXPECT_EQ(cp932::toUtf8(shown.substr(0, shown.find('|'))), "エラー");
         }
     }
     EXPECT_EQ(intsOf(1000), (std::vector<std::int64_t>{7, 7, 7, 7}));
