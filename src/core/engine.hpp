@@ -19,7 +19,9 @@
 #include "core/run_report.hpp"
 #include "core/user_settings.hpp"
 #include "core/wait_budget.hpp"
+#include "data/data_files.hpp"
 #include "data/host_path.hpp"
+#include "data/support_libraries.hpp"
 #include "display/display_state.hpp"
 #include "graphics/object_tree.hpp"
 #include "platform/platform.hpp"
@@ -70,6 +72,9 @@ class Engine {
     DataKeys dataKeys;
     // Engine names to host files and back; also holds the current folder (the process never changes its own).
     HostPathMapper paths;
+    // zlib, Snappy and PNG, and the data-file lookup (made at start-up, once the data keys are known).
+    data::SupportLibraries supportLibraries;
+    std::unique_ptr<data::DataFiles> dataFiles;
 
     // The named-object trees: layers (root set "W0"), script threads ("" and "SYSTEM"), sounds ("S0") and
     // menus

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/appended_check.hpp"
 #include "core/cursor_positions.hpp"
 #include "core/engine.hpp"
 #include "core/frame_cycle.hpp"
 #include "core/message_pump.hpp"
-#include "core/pending_modules.hpp"
 #include "core/shutdown.hpp"
 #include "core/startup.hpp"
 #include "core/startup_rules.hpp"
@@ -130,7 +130,7 @@ int runEngine(Engine& engine) {
     engine.paths.setCurrentFolder(g.exeFolder);
 
     // 5. The appended-data check.
-    if (pending::checkAppendedData(engine) == pending::AppendedCheck::ImageSizeUnknown) {
+    if (checkAppendedData(engine) == AppendedCheck::ImageSizeUnknown) {
         engine.showMessage("", builtInText(startup_text::kSizeResourceMissing));
         return stopEarly(engine);
     }

@@ -5,7 +5,6 @@
 
 #include "core/engine.hpp"
 #include "core/os_version.hpp"
-#include "core/pending_modules.hpp"
 #include "core/show_message.hpp"
 #include "core/startup_configuration.hpp"
 #include "core/startup_rules.hpp"
@@ -59,6 +58,16 @@ bool readMachineFacts(Engine& engine) {
         return false;
     }
     return true;
+}
+
+// Step 10: the data-file lookup with the pack set (the appended pack alone, when there is one).
+bool openPackSet(Engine& engine) {
+    engine.dataFiles = std::make_unique<data::DataFiles>(
+        *engine.platform.fileSystem, engine.paths, engine.errors(), engine.supportLibraries, engine.dataKeys);
+    if (engine.process.appendedPack)
+        engine.dataFiles->setAppendedPack(engine.process.executablePath, engine.process.appendedPackStart,
+                                          engine.globals.exePath);
+    return engine.dataFiles->buildPackSet() == 0;
 }
 
 // Step 23: the roots of the object trees. Their records (the "W0" canvas, the two threads) are hung on them
@@ -129,20 +138,23 @@ int initEngine(Engine& engine) {
         return kStartStopQuietly;
     }
 
-    // 9, 10. The support libraries and the pack set; without Snappy the packs cannot be read.
-    const bool snappy = pending::loadSupportLibraries(engine);
-    if (!pending::openPackSet(engine)) return kStartStopQuietly;
-    if (!snappy) return kStartStopQuietly;
+    // 9. The support libraries: an entry point that is missing is shown, and start-up goes on.
+    engine.supportLibraries = data::linkedSupportLibraries();
+    for (const std::string& text : data::missingEntryPointMessages(engine.supportLibraries))
+        engine.showMessage("", text);
+    // 10. The pack set; without Snappy the packs cannot be read.
+    if (!openPackSet(engine)) return kStartStopQuietly;
+    if (!data::snappyAvailable(engine.supportLibraries)) return kStartStopQuietly;
 
     // 11. Unless the game is appended to the executable, one engine per game folder.
-    if (!engine.process.appendedPack && !engine.platform.headless()) {
+    if (!engine.dataFiles->appendedArchive() && !engine.platform.headless()) {
         engine.process.folderLock = engine.platform.instanceLocks->tryLock(g.folderMutexName);
         if (!engine.process.folderLock) return kStartStopQuietly;
         engine.process.instanceLock.reset();
     }
 
     // 12. Release mode runs from the game folder; otherwise the compiler link decides.
-    if (pending::releaseMode(engine)) {
+    if (engine.dataFiles->releaseMode()) {
         engine.paths.setCurrentFolder(g.exeFolder);
     } else if (devtools::runCompilerLink(engine) != 0) {
         return kStartStopQuietly;

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/engine.hpp"
-#include "core/pending_modules.hpp"
 
 namespace qalen {
 
@@ -24,9 +23,9 @@ void readUserSettingsFile(Engine& engine) {
 }
 
 int loadConfigurationFile(Engine& engine) {
-    Bytes image;
-    if (pending::loadDataFile(engine, kConfigurationName, image) != 0) return -1;
-    const int result = loadEngineConfiguration(image, engine.globals.desktopWidth,
+    data::LookupResult file;
+    if (engine.dataFiles->loadDataFile(file, kConfigurationName) != 0) return -1;
+    const int result = loadEngineConfiguration(file.data, engine.globals.desktopWidth,
                                                engine.globals.desktopHeight, engine.config, engine.errors());
     if (result != 0) return result;
 
@@ -42,6 +41,13 @@ int loadConfigurationFile(Engine& engine) {
     d.framedWindow = c.framedWindow != 0;
     d.resizableFrame = c.resizableFrame != 0;
     engine.globals.frameThreadMode = c.frameThreadMode;
+
+    data::LookupSettings lookup;
+    lookup.folderFirstInDevelopment = c.folderFirstInDevelopment != 0;
+    lookup.folderFirstInRelease = c.folderFirstInRelease != 0;
+    lookup.imageOrder = c.imageFormatOrder;
+    lookup.soundOrder = c.soundFormatOrder;
+    engine.dataFiles->setSettings(lookup);
     return 0;
 }
 

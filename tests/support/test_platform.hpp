@@ -48,6 +48,7 @@ struct TestPlatformOptions {
     platform::HeadlessScreen screen;
     bool headless = true;
     LockTable locks = std::make_shared<std::set<std::string>>();
+    HostPath executable{"/nonexistent/qalen"};  // the running program, checked for an appended game
 
     static TestPlatformOptions clockAt(std::uint64_t ms) {
         TestPlatformOptions o;
@@ -76,7 +77,9 @@ class TestPlatform : public platform::Platform {
         virtualClock = install<platform::VirtualClock>(clock, options.clockStartMs);
         headlessDisplay = install<platform::HeadlessDisplay>(display, options.screen);
         injectedInput = install<platform::InjectedInput>(input, *virtualClock);
-        systemInfo = std::make_unique<platform::FixedSystemInfo>(platform::SystemFacts{});
+        platform::SystemFacts facts;
+        facts.executablePath = options.executable;
+        systemInfo = std::make_unique<platform::FixedSystemInfo>(facts);
         fileSystem = std::make_unique<platform::PosixFileSystem>();
         specialFolders = std::make_unique<platform::FixedSpecialFolders>(home.host());
         testLocks = install<TestInstanceLocks>(instanceLocks, options.locks);
