@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine.hpp"
+#include "core/game_keys_file.hpp"
 #include "core/os_version.hpp"
 #include "core/show_message.hpp"
 #include "core/startup_configuration.hpp"
@@ -104,9 +105,20 @@ void prepareMainView(Engine& engine) {
     d.frameBuffer.assign(static_cast<std::size_t>(bytes), 0);
 }
 
-// The defaults, then the game folder's qalen.ini, then the keys given for this run.
+// The defaults, then the game folder's qalen.ini, then the keys given for this run. Lines of qalen.ini that
+// are not understood are shown (the game's data may not be readable without them) and left out.
 void resolveDataKeys(Engine& engine) {
     DataKeys keys;
+    if (auto host = engine.paths.resolveDataName(kGameKeysFileName)) {
+        Bytes file;
+        if (engine.platform.fileSystem->readFile(*host, file) == platform::FsError::None) {
+            std::vector<std::string> problems;
+            applyGameKeysFile(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), keys,
+                              problems);
+            for (const std::string& problem : problems)
+                engine.showMessage(kGameKeysFileName, cp932::fromUtf8(problem, '?').value_or(problem));
+        }
+    }
     const EngineOptions& o = engine.options;
     if (o.scriptKeyText) keys.scriptKeyText = *o.scriptKeyText;
     if (o.packNameKey) keys.packNameKey = *o.packNameKey;

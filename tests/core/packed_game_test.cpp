@@ -14,8 +14,7 @@
 namespace qalen {
 namespace {
 
-Bytes packHoldingConfiguration() {
-    DataKeys keys;
+Bytes packHoldingConfiguration(const DataKeys& keys = {}) {
     data::PackNameCodec codec(keys);
     tools::qpfpack::PackFileInput file;
     file.name = "qvbin\\qvcfg.qbn";
@@ -90,6 +89,22 @@ TEST(PackedGame, AConfigurationInAPackMeansReleaseMode) {
     EXPECT_EQ(r.frames, 3u);
     EXPECT_TRUE(r.releaseMode);
     EXPECT_FALSE(r.appended);
+    EXPECT_TRUE(r.captions.empty());
+}
+
+TEST(PackedGame, PacksMadeWithOtherKeysReadWithTheGamesKeysFile) {
+    DataKeys other;
+    other.packNameKey = 0x5A;
+    other.packLengthSwaps = {{0x01, 0x02}};
+    test::GameFolder game;
+    game.write("data.qpf", packHoldingConfiguration(other));
+    EXPECT_FALSE(run(game, HostPath("/nonexistent/qalen")).releaseMode);  // our keys cannot read its names
+
+    const std::string ini = "pack-name-key = 0x5A\npack-length-swaps = 01:02\n";
+    game.write("qalen.ini", Bytes(ini.begin(), ini.end()));
+    const Outcome r = run(game, HostPath("/nonexistent/qalen"));
+    EXPECT_TRUE(r.releaseMode);
+    EXPECT_EQ(r.frames, 3u);
     EXPECT_TRUE(r.captions.empty());
 }
 
