@@ -11,7 +11,6 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       errorReporter(sink, globals.quitRequested),
       paths(*platform.fileSystem),
       layerTree(errorReporter),
-      threadTree(errorReporter),
       soundTree(errorReporter),
       menuTree(errorReporter) {}
 

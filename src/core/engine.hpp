@@ -76,11 +76,9 @@ class Engine {
     data::SupportLibraries supportLibraries;
     std::unique_ptr<data::DataFiles> dataFiles;
 
-    // The named-object trees: layers (root set "W0"), script threads ("" and "SYSTEM"), sounds ("S0") and
-    // menus
-    // ("M0"). Each subsystem hangs its records on the nodes.
+    // The named-object trees of layers (root set "W0"), sounds ("S0") and menus ("M0"); each subsystem hangs
+    // its records on the nodes. The thread tree belongs to the script machine, which makes its two threads.
     ObjectTree layerTree;
-    ObjectTree threadTree;
     ObjectTree soundTree;
     ObjectTree menuTree;
 

@@ -71,12 +71,10 @@ bool openPackSet(Engine& engine) {
     return engine.dataFiles->buildPackSet() == 0;
 }
 
-// Step 23: the roots of the object trees. Their records (the "W0" canvas, the two threads) are hung on them
-// by the layer and script subsystems.
+// Step 23: the roots of the object trees. The "W0" canvas is hung on its node by the layer subsystem; the
+// script machine makes the thread tree's unnamed root thread and "SYSTEM".
 void createRootObjects(Engine& engine) {
     engine.layerTree.create_node("W0", true, 0);
-    engine.threadTree.create_node("", false, 0);
-    engine.threadTree.create_node("SYSTEM", false, 0);
     engine.soundTree.create_node("S0", true, 0);
     engine.menuTree.create_node("M0", true, 0);
 }

@@ -72,6 +72,9 @@ TEST_F(ProcessEntry, ACompiledFolderRunsItsFramesOnTheVirtualClock) {
     EXPECT_EQ(engine.globals.exeFolder.back(), '\\');
     EXPECT_TRUE(platform.testLocks->taken.empty());   // headless runs take no single-instance locks
     EXPECT_TRUE(platform.display->state(0).visible);  // kept for the screenshot
+    EXPECT_NE(engine.layerTree.find_node("W0", true), nullptr);
+    EXPECT_NE(engine.soundTree.find_node("S0", true), nullptr);
+    EXPECT_NE(engine.menuTree.find_node("M0", true), nullptr);
 }
 
 TEST_F(ProcessEntry, WithoutPacksOrCompiledFilesTheLibraryNoticesShowAndTheRunStops) {
