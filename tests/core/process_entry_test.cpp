@@ -85,6 +85,16 @@ TEST_F(ProcessEntry, WithoutPacksOrCompiledFilesTheLibraryNoticesShowAndTheRunSt
     EXPECT_EQ(messageCaptions(), std::vector<std::string>{"License Information"});
 }
 
+TEST_F(ProcessEntry, AConfiguredCompilerCannotBeStartedYet) {
+    EngineOptions o = options(10);
+    o.compiler = HostPath("/usr/bin/compiler");
+    Engine engine(platform, sink, o);
+    runEngine(engine);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(cp932::toUtf8(sink.messages[0].text), "QA-LENコンパイラを起動できませんでした。");
+    EXPECT_EQ(engine.globals.frameCount, 0u);
+}
+
 TEST_F(ProcessEntry, ArgumentsThatEndStartUpQuietly) {
     struct Case {
         const char* argument;

@@ -41,14 +41,16 @@ TEST(RunHeadless, FramesThatTakeTimeArePacedFrameByFrame) {
     std::vector<std::uint64_t> ends;
     std::vector<int> skips;
     test::HeadlessRunOptions options;
-    options.frameCostMs = [&](std::uint64_t frame) { return frames[frame - 1].costMs; };
+    // One frame more than the table runs, so the last table frame's outcome is seen; it costs nothing.
+    auto cost = [&](std::uint64_t frame) { return frame <= frames.size() ? frames[frame - 1].costMs : 0u; };
+    options.frameCostMs = cost;
     test::GameFolder game;
     game.writeConfiguration();
     std::uint64_t start = 0;
     options.everyFrame = [&](Engine& e) {
         // Called before the pacing: record the previous frame's outcome.
         if (e.globals.frameCount > 1) {
-            ends.push_back(e.platform.clock->nowMs() - frames[e.globals.frameCount - 1].costMs - start);
+            ends.push_back(e.platform.clock->nowMs() - cost(e.globals.frameCount) - start);
             skips.push_back(e.globals.skipCompose);
         } else {
             start = e.platform.clock->nowMs();
@@ -59,6 +61,24 @@ TEST(RunHeadless, FramesThatTakeTimeArePacedFrameByFrame) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(ends[i], frames[i].endsAt) << "frame " << i + 1;
         EXPECT_EQ(skips[i] != 0, frames[i].skipNext) << "frame " << i + 1;
+    }
+}
+
+TEST(RunHeadless, AGameFolderThatRefusesNewFilesIsRememberedAsReadOnly) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    for (bool refuses : {false, true}) {
+        test::HeadlessRunOptions options;
+        if (refuses) {
+            platform::FsFault fault;
+            fault.call = platform::FsCall::FolderIsWritable;
+            options.fileFaults.push_back(fault);
+        }
+        int readOnly = -1;
+        options.everyFrame = [&](Engine& e) { readOnly = e.globals.gameFolderReadOnly; };
+        const test::HeadlessRun run = test::runHeadless(game.host(), 1, options);
+        EXPECT_EQ(run.report.frames, 1u);
+        EXPECT_EQ(readOnly, refuses ? 1 : 0);
     }
 }
 
