@@ -42,7 +42,9 @@ TEST(RunHeadless, FramesThatTakeTimeArePacedFrameByFrame) {
     std::vector<int> skips;
     test::HeadlessRunOptions options;
     // One frame more than the table runs, so the last table frame's outcome is seen; it costs nothing.
-    auto cost = [&](std::uint64_t frame) { return frame <= frames.size() ? frames[frame - 1].costMs : 0u; };
+    auto cost = [&](std::uint64_t frame) {
+        return frame >= 1 && frame <= frames.size() ? frames[frame - 1].costMs : 0u;
+    };
     options.frameCostMs = cost;
     test::GameFolder game;
     game.writeConfiguration();
