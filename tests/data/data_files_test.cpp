@@ -31,10 +31,10 @@ struct Game : test::PackFixture {
     // The text of a loaded file, or "<error CODE>" / "<failed>".
     std::string load(std::string_view name) {
         LookupResult result;
-        std::size_t before = errors.errors.size();
+        std::size_t before = errors.reports.size();
         if (files->loadDataFile(result, name) != 0) {
-            if (errors.errors.size() > before)
-                return cat({"<error ", std::to_string(errors.errors.back().code), ">"});
+            if (errors.reports.size() > before)
+                return cat({"<error ", std::to_string(errors.reports.back().code), ">"});
             return "<failed>";
         }
         EXPECT_EQ(result.size, static_cast<std::int32_t>(result.data.size()));
@@ -228,8 +228,8 @@ TEST(DataFiles, LoadErrors) {
         LookupResult result;
         EXPECT_EQ(g.files->loadDataFile(result, c.name), -1);
         ASSERT_EQ(g.errors.codes(), std::vector<int>{c.error});
-        EXPECT_EQ(g.errors.errors[0].args[0], ErrorArg(std::string(c.argument)));
-        EXPECT_TRUE(g.errors.errors[0].stop);
+        EXPECT_EQ(g.errors.reports[0].args[0], ErrorArg(std::string(c.argument)));
+        EXPECT_TRUE(g.errors.reports[0].stop);
         EXPECT_TRUE(result.data.empty());
     }
 }
@@ -241,7 +241,7 @@ TEST(DataFiles, EmptyFilesReadFine) {
     ASSERT_EQ(g.start(), 0);
     EXPECT_EQ(g.load("empty.txt"), "");
     EXPECT_EQ(g.load("packed-empty.txt"), "");
-    EXPECT_TRUE(g.errors.errors.empty());
+    EXPECT_TRUE(g.errors.reports.empty());
     LookupResult nothing;
     EXPECT_EQ(g.files->readDataFile(nothing, "x"), -1);  // nothing was searched
 }
@@ -295,7 +295,7 @@ TEST(DataFiles, CacheGroups) {
     EXPECT_EQ(cache.group(1).size(), 511u);
     EXPECT_EQ(cache.totalSize(1), total - size);
     EXPECT_EQ(cache.group(1).front().name, "f2");
-    EXPECT_TRUE(g.errors.errors.empty());
+    EXPECT_TRUE(g.errors.reports.empty());
 }
 
 }  // namespace

@@ -147,14 +147,14 @@ TEST(PackEntryReader, CorruptPackTable) {
             EXPECT_EQ(out, content);
         }
         if (c.error == 0) {
-            EXPECT_TRUE(fx.errors.errors.empty());
+            EXPECT_TRUE(fx.errors.reports.empty());
         } else {
             ASSERT_EQ(fx.errors.codes(), std::vector<int>{c.error});
-            EXPECT_TRUE(fx.errors.errors[0].stop);
+            EXPECT_TRUE(fx.errors.reports[0].stop);
         }
         if (c.error == kErrDamagedPackEntry) {
-            EXPECT_EQ(fx.errors.lastText(0), ".\\data.qpf");
-            EXPECT_EQ(fx.errors.lastText(1), "a.bin");
+            EXPECT_EQ(test::textArg(fx.errors, 0), ".\\data.qpf");
+            EXPECT_EQ(test::textArg(fx.errors, 1), "a.bin");
         }
     }
 }
@@ -184,7 +184,7 @@ TEST(PackEntryReader, EmptyEntries) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(fx.read("z", out), 0);
     EXPECT_TRUE(out.empty());
-    EXPECT_TRUE(fx.errors.errors.empty());
+    EXPECT_TRUE(fx.errors.reports.empty());
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "data/pack_entry_reader.hpp"
 #include "data/pack_format.hpp"
 #include "data/pack_set.hpp"
-#include "data/recording_error_reporter.hpp"
 #include "data/support_libraries.hpp"
 #include "qpfpack/pack_writer.hpp"
+#include "support/recording_error_reporter.hpp"
 
 namespace qalen::test {
 
@@ -19,6 +19,13 @@ inline std::string cat(std::initializer_list<std::string_view> parts) {
     std::string out;
     for (std::string_view p : parts) out.append(p);
     return out;
+}
+
+// The text argument `i` of the last report ("" when there is none or it is not a text).
+inline std::string textArg(const testing::RecordingErrorReporter& errors, std::size_t i) {
+    if (errors.reports.empty() || i >= errors.reports.back().args.size()) return {};
+    const auto* text = std::get_if<std::string>(&errors.reports.back().args[i]);
+    return text ? *text : std::string();
 }
 
 inline Bytes bytesOf(std::string_view text) {
@@ -49,7 +56,7 @@ struct PackFixture {
     static constexpr const char* kGame = "/game";
 
     MemoryFileSystem fs;
-    RecordingErrorReporter errors;
+    testing::RecordingErrorReporter errors;
     DataKeys keys;
     data::PackNameCodec codec{keys};
     data::SupportLibraries libs = data::linkedSupportLibraries();

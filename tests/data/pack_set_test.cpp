@@ -48,7 +48,7 @@ TEST(PackSet, WhichCopyWins) {
         PackFixture fx;
         for (const auto& [path, text] : c.packs) fx.addPack(path, {packFile("a.txt", bytesOf(text))});
         ASSERT_EQ(fx.build(), 0);
-        EXPECT_TRUE(fx.errors.errors.empty());
+        EXPECT_TRUE(fx.errors.reports.empty());
         EXPECT_EQ(fx.archiveOf("a.txt"), c.winner);
         Bytes out;
         EXPECT_EQ(fx.read("a.txt", out), 0);
@@ -109,7 +109,7 @@ TEST(PackSet, ShortAndForeignFiles) {
     fx.fs.addFile("/game/tiny.qpf", bytesOf("QP"));
     fx.fs.addFile("/game/text.qpf", bytesOf("hello, this is no pack at all"));
     ASSERT_EQ(fx.build(), 0);
-    EXPECT_TRUE(fx.errors.errors.empty());
+    EXPECT_TRUE(fx.errors.reports.empty());
     EXPECT_TRUE(fx.packs.archives().empty());
 
     PackFixture cut;  // the magic, then the header breaks off
@@ -129,7 +129,7 @@ TEST(PackSet, NinetyNinePacksAndNoMore) {
     fx.addPack("p199.qpf", {packFile("last", {})});
     EXPECT_EQ(fx.build(), -1);
     ASSERT_EQ(fx.errors.codes(), std::vector<int>{kErrTooManyPacks});
-    EXPECT_EQ(fx.errors.errors[0].args, std::vector<ErrorArg>{std::int64_t{100}});
+    EXPECT_EQ(fx.errors.reports[0].args, std::vector<ErrorArg>{std::int64_t{100}});
 }
 
 TEST(PackSet, FailedUpdateArchivesAreReportedButDoNotEndTheBuild) {
@@ -171,11 +171,11 @@ TEST(PackSet, DuplicateNames) {
         if (c.duplicate) {
             EXPECT_EQ(fx.build(), -1);
             ASSERT_EQ(fx.errors.codes(), std::vector<int>{kErrDuplicatePackEntry});
-            EXPECT_FALSE(fx.errors.errors[0].stop);
-            EXPECT_EQ(fx.errors.lastText(0), c.second);
+            EXPECT_FALSE(fx.errors.reports[0].stop);
+            EXPECT_EQ(test::textArg(fx.errors, 0), c.second);
         } else {
             EXPECT_EQ(fx.build(), 0);
-            EXPECT_TRUE(fx.errors.errors.empty());
+            EXPECT_TRUE(fx.errors.reports.empty());
             // Both stay reachable under the shared hash (they are looked up through it here).
             auto [first, last] = fx.packs.hashRun(0x12345678);
             EXPECT_EQ(last - first, 2u);
@@ -252,7 +252,7 @@ TEST(PackSet, LyingTables) {
         c.damage(fx.packBytes("data.qpf"));
         EXPECT_EQ(fx.build(), -1);
         EXPECT_EQ(fx.errors.codes(), std::vector<int>{kErrPackFormat});
-        EXPECT_EQ(fx.errors.lastText(0), ".\\data.qpf");
+        EXPECT_EQ(test::textArg(fx.errors, 0), ".\\data.qpf");
     }
 }
 

@@ -185,7 +185,7 @@ TEST(QpfpackAppend, SingleFileGameRoundTrip) {
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(block->packStart, engine.size() + data::kAppendedBlockSize);
     EXPECT_FALSE(block->screenSaver);
-    test::RecordingErrorReporter errors;
+    testing::RecordingErrorReporter errors;
     data::PackSet packs;
     data::PackSources sources{HostPath("/nowhere"),
                               data::PackArchive{HostPath("/mygame"), block->packStart, "mygame", false}};
