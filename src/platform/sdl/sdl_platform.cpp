@@ -10,7 +10,7 @@
 #include "platform/posix/posix_instance_locks.hpp"
 #include "platform/posix/posix_process.hpp"
 #include "platform/posix/posix_shared_memory.hpp"
-#include "platform/posix/posix_special_folders.hpp"
+#include "platform/posix/posix_user_folders.hpp"
 #include "platform/posix/posix_system_info.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_clipboard.hpp"

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_special_folders.hpp"
+#include "platform/posix/posix_user_folders.hpp"
 
 #include <pwd.h>
 #include <sys/stat.h>
