@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "script/engine_script_runtime.hpp"
+
 namespace qalen {
 
 Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions options)

@@ -26,6 +26,7 @@
 #include "graphics/object_tree.hpp"
 #include "platform/platform.hpp"
 #include "script/error_reporter.hpp"
+#include "script/random_generators.hpp"
 
 namespace qalen {
 
@@ -39,12 +40,15 @@ struct ProcessState {
     // A pack image appended to the executable (a single-file game): it implies release mode.
     bool appendedPack = false;
     std::uint64_t appendedPackStart = 0;
-    bool closePosted = false;       // requestClose has posted WM_CLOSE to the main window
-    bool closedByUser = false;      // the window was closed or the desktop asked the program to end
-    bool budgetExhausted = false;   // the frame limit or the wait budget ended the run
-    int exitCode = 0;               // wParam of the final WM_QUIT
-    RunEnd ended = RunEnd::Frames;  // how the run ended, fixed before shutdown
+    bool closePosted = false;                // requestClose has posted WM_CLOSE to the main window
+    bool closedByUser = false;               // the window was closed or the desktop asked the program to end
+    bool budgetExhausted = false;            // the frame limit or the wait budget ended the run
+    int exitCode = 0;                        // wParam of the final WM_QUIT
+    RunEnd ended = RunEnd::Frames;           // how the run ended, fixed before shutdown
+    platform::LocalDateTime startLocalTime;  // the local time at start-up, which scripts can read
 };
+
+class EngineScriptRuntime;
 
 class Engine {
   public:
@@ -101,6 +105,14 @@ class Engine {
 
     // How the run ends if it ends now.
     RunEnd runEnd() const;
+
+    // The C run-time's random generator (the image operations' pixel shuffle draws from it); seeded from the
+    // date at start-up.
+    CRuntimeRandom cRuntimeRandom;
+
+    // The script machine with its binding to this engine; made with the one-time tables at start-up.
+    // Declared after the state it refers to, so it is destroyed before that state.
+    std::unique_ptr<EngineScriptRuntime> scriptRuntime;
 
   private:
     WaitBudget waitBudget_;

@@ -1,5 +1,5 @@
-// One run of the engine for the qalen program: the command line's options become the engine's, the engine plays
-// the game, and the report receives how the run went.
+// One run of the engine for the qalen program: the command line's options become the engine's, the engine
+// plays the game, and the report receives how the run went.
 #include "core/run_game.hpp"
 
 #include <iostream>
@@ -9,6 +9,8 @@
 #include "core/engine.hpp"
 #include "core/message_sinks.hpp"
 #include "core/process_entry.hpp"
+#include "core/report_variables.hpp"
+#include "script/engine_script_runtime.hpp"
 
 namespace qalen {
 
@@ -32,7 +34,7 @@ void fillRunReport(const Engine& engine, const RecordingMessageSink& sink, RunRe
     report.ended = engine.process.ended;
     report.errors = sink.errors();
     report.messages = sink.messages();
-    // The user variables join the report with the script machine that holds them.
+    if (engine.scriptRuntime) report.variables = reportVariables(engine.scriptRuntime->machine().variables);
 }
 
 int runGame(const RunOptions& options, platform::Platform& platform, RunReport& report) {

@@ -213,6 +213,7 @@ int initEngine(Engine& engine) {
     // 25. Joysticks, the frame time, the local time.
     display::detectJoysticks(engine);
     g.frameStartTime = 0;
+    engine.process.startLocalTime = engine.platform.localTime->now();
 
     // 26, 27. The character-animation plug-in and the touch library are never available here, so GPU drawing
     // is not forced on.

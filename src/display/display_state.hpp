@@ -65,6 +65,8 @@ struct DisplayState {
     bool resizableFrame = false;   // a sizing border
     bool firstFrameShown = false;  // the first frame has run its show-at-first-frame step
     InputState input;
+    // Keep running while the main window is inactive (the screen-settings command switches it).
+    std::uint8_t runInBackground = 1;
     // The main window's frame buffer: view width * 4 * view height + one row + 4 bytes. Empty when the view
     // was too large or memory ran short at start-up; composition then leaves window 0 alone.
     std::vector<std::uint8_t> frameBuffer;

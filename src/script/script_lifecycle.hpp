@@ -1,8 +1,5 @@
 // Start-up and per-frame steps of the script machine, as the engine's start-up order and frame cycle call
 // them.
-//
-// The script machine is not built yet: these do nothing, so a run has no script threads and its frames only
-// pace, compose and present.
 #pragma once
 
 namespace qalen {
@@ -11,10 +8,12 @@ class Engine;
 
 namespace qalen::script {
 
-// One-time tables: seeds the script random generators from the clock and the date, installs the expression
-// operations and switches every command on.
+// One-time tables: makes the engine's script machine, seeds the random generators (the Mersenne Twister from
+// the millisecond clock, the C run-time one from the date) and installs the machine's commands and system
+// variables. Needs the data-file lookup and the data keys.
 void initScriptTables(Engine& engine);
-// Loads the compiled script files and prepares the "SYSTEM" thread. False on failure (already reported).
+// Loads the compiled script files and starts the "SYSTEM" thread at "SYSTEM_START". False on failure
+// (already reported).
 bool loadCompiledScripts(Engine& engine);
 // Sets the four script timer bases to the current time.
 void resetScriptTimers(Engine& engine);

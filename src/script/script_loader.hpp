@@ -83,6 +83,7 @@ class ScriptLoader {
     const LabelTable& labels() const { return *labels_; }
     bool scriptListLoaded() const { return scriptList_.has_value(); }
     bool catalogueLoaded() const { return catalogue_.has_value(); }
+    bool slotCountLoaded() const { return slots_.has_value(); }
     // Label `number`, or null (also before the labels are loaded).
     const Label* label(std::uint64_t number) const { return labels_ ? labels_->label(number) : nullptr; }
 

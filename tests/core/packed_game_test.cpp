@@ -16,11 +16,16 @@ namespace {
 
 Bytes packHoldingConfiguration(const DataKeys& keys = {}) {
     data::PackNameCodec codec(keys);
-    tools::qpfpack::PackFileInput file;
-    file.name = "qvbin\\qvcfg.qbn";
-    file.data = test::configurationImage({});
-    tools::qpfpack::BuiltPack built =
-        tools::qpfpack::buildPack({file}, codec, data::linkedSupportLibraries());
+    std::vector<tools::qpfpack::PackFileInput> files(1);
+    files[0].name = "qvbin\\qvcfg.qbn";
+    files[0].data = test::configurationImage({});
+    for (const auto& [name, bytes] : test::idleScriptFiles(keys)) {
+        tools::qpfpack::PackFileInput script;
+        script.name = name;
+        script.data = bytes;
+        files.push_back(std::move(script));
+    }
+    tools::qpfpack::BuiltPack built = tools::qpfpack::buildPack(files, codec, data::linkedSupportLibraries());
     EXPECT_TRUE(built.error.empty()) << built.error;
     return built.bytes;
 }

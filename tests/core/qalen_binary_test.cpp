@@ -30,8 +30,13 @@ class QalenBinaryTest : public ::testing::Test {
     void writeConfiguration(const test::ConfigurationFields& wanted) {
         std::filesystem::create_directories(folder.path() + "/qvbin");
         const Bytes image = test::configurationImage(wanted);
-        std::ofstream(folder.path() + "/qvbin/qvcfg.qbn", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        writeFile("qvbin/qvcfg.qbn", image);
+        for (const auto& [name, bytes] : test::idleScriptFiles())
+            writeFile(cp932::backslashesToSlashes(name), bytes);
+    }
+    void writeFile(const std::string& relative, const Bytes& bytes) {
+        std::ofstream(folder.path() + "/" + relative, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     // `args` are shell words already quoted where needed; the temporary folder's name needs no quoting.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/byte_reader.hpp"
+#include "support/idle_scripts.hpp"
 #include "support/temp_folder.hpp"
 #include "text/cp932.hpp"
 
@@ -59,8 +60,15 @@ class GameFolder {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // The configuration and, so that the game starts, the scripts of an idle game; a test about scripts
+    // writes its own over them (writeScripts).
     void writeConfiguration(const ConfigurationFields& wanted = {}) const {
         write("qvbin\\qvcfg.qbn", configurationImage(wanted));
+        for (const auto& [name, bytes] : idleScriptFiles()) write(name, bytes);
+    }
+    // The compiled files of a qvasm source, except its configuration.
+    void writeScripts(const std::string& qvasmSource) const {
+        for (const auto& [name, bytes] : assembledScriptFiles(qvasmSource)) write(name, bytes);
     }
     // qvcfg.dat: 32 little-endian values (fewer makes a short file).
     void writeUserSettings(const std::vector<std::uint32_t>& values) const {

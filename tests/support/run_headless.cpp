@@ -16,6 +16,7 @@ HeadlessRun runHeadless(const HostPath& gameFolder, std::uint64_t frames, const 
         platform::makeHeadlessPlatform(std::move(headless));
     for (const auto& [frame, event] : options.inputAtFrame)
         platform->injectedInput().pushAtFrame(frame, event);
+    for (const auto& [time, event] : options.inputAtTime) platform->injectedInput().pushAtTime(time, event);
     for (const platform::FsFault& fault : options.fileFaults)
         platform->faultInjectingFileSystem().addFault(fault);
 

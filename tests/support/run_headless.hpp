@@ -26,6 +26,8 @@ struct HeadlessRunOptions {
     std::function<std::uint32_t(std::uint64_t frame)> frameCostMs;
     // Input delivered at the start of a frame.
     std::vector<std::pair<std::uint64_t, platform::InputEvent>> inputAtFrame;
+    // Input held back until the clock reads the time (it reaches the engine even inside a wait).
+    std::vector<std::pair<std::uint64_t, platform::InputEvent>> inputAtTime;
     // Faults of the disk the run sees (a read-only game folder, failing reads).
     std::vector<platform::FsFault> fileFaults;
     // Looks at (or changes) the engine once per frame, where the frame's work ends.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/desktop_fakes.hpp"
+#include "platform/headless/fixed_local_time.hpp"
 #include "platform/headless/fixed_system_info.hpp"
 #include "platform/headless/headless_display.hpp"
 #include "platform/headless/injected_input.hpp"
@@ -75,6 +76,8 @@ class TestPlatform : public platform::Platform {
     TestPlatform() : TestPlatform(TestPlatformOptions()) {}
     explicit TestPlatform(const TestPlatformOptions& options) : isHeadless(options.headless) {
         virtualClock = install<platform::VirtualClock>(clock, options.clockStartMs);
+        localTime = std::make_unique<platform::FixedLocalTime>(platform::LocalDateTime{}, *virtualClock,
+                                                               options.clockStartMs);
         headlessDisplay = install<platform::HeadlessDisplay>(display, options.screen);
         injectedInput = install<platform::InjectedInput>(input, *virtualClock);
         platform::SystemFacts facts;

@@ -1,0 +1,208 @@
+// Games whose scripts run in the engine: the "SYSTEM" thread from "SYSTEM_START", threads in walk order, the
+// system variables the engine answers, the pause while the main window is inactive, and the run report's
+// variables.
+#include <gtest/gtest.h>
+
+#include "core/engine.hpp"
+#include "support/game_folder.hpp"
+#include "support/run_headless.hpp"
+#include "text/cp932.hpp"
+
+namespace qalen {
+namespace {
+
+const ReportVariable* variable(const RunReport& report, std::int64_t number) {
+    for (const ReportVariable& v : report.variables)
+        if (v.number == number) return &v;
+    return nullptr;
+}
+
+// Two threads log in every frame: walk order puts the higher order key first. The SYSTEM thread reads the
+// command line, its own name and the thread count.
+constexpr const char* kThreadsGame = R"(
+var int log[8]
+var int n = 0
+var text who[3]
+var int roots = 0
+var int argc = 0
+var text arg1 = ""
+var double half = 0.5
+script "main.src"
+SYSTEM_START:
+    who[0] = $125
+    argc = $13
+    arg1 = $12[1]
+    thread path="low", label="LOW", order=1
+    thread path="high", label="HIGH", order=2
+    roots = $126
+IDLE:
+    wait frames=1
+    goto IDLE
+LOW:
+    who[1] = $125
+LOW_LOOP:
+    if n < 8
+        log[n] = $109 * 10 + 1
+        n += 1
+    end
+    wait frames=1
+    goto LOW_LOOP
+HIGH:
+    who[2] = $125
+HIGH_LOOP:
+    if n < 8
+        log[n] = $109 * 10 + 2
+        n += 1
+    end
+    wait frames=1
+    goto HIGH_LOOP
+)";
+
+TEST(EngineScripts, ThreadsRunInWalkOrderAndTheReportListsTheVariables) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    game.writeScripts(kThreadsGame);
+    test::HeadlessRunOptions options;
+    options.scriptArgs = {"first", "second"};
+    const test::HeadlessRun run = test::runHeadless(game.host(), 6, options);
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front().text;
+    EXPECT_EQ(run.report.ended, RunEnd::Frames);
+
+    // Threads made in frame 1 first run in frame 2 (no run-now), the higher order key first.
+    const ReportVariable* log = variable(run.report, 1000);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->dims, std::vector<std::int64_t>{8});
+    EXPECT_EQ(log->ints, (std::vector<std::int64_t>{22, 21, 32, 31, 42, 41, 52, 51}));
+    const ReportVariable* who = variable(run.report, 1002);
+    ASSERT_NE(who, nullptr);
+    EXPECT_EQ(who->texts, (std::vector<std::string>{"SYSTEM", "low", "high"}));
+    // The unnamed thread, SYSTEM and the two new ones.
+    EXPECT_EQ(variable(run.report, 1003)->ints, std::vector<std::int64_t>{4});
+    EXPECT_EQ(variable(run.report, 1004)->ints, std::vector<std::int64_t>{2});
+    EXPECT_EQ(variable(run.report, 1005)->texts, std::vector<std::string>{"first"});
+    EXPECT_EQ(variable(run.report, 1006)->kind, ReportVariable::Kind::Double);
+    EXPECT_EQ(variable(run.report, 1006)->doubles, std::vector<double>{0.5});
+}
+
+// The SYSTEM thread counts its frames and compares the script timer with the clock.
+constexpr const char* kCountingGame = R"(
+var int frames = 0
+var int start = 0
+var int elapsed = 0
+var int timer = 0
+script "main.src"
+SYSTEM_START:
+    start = $1[0]
+    timer = $1[1]
+    elapsed = timer
+LOOP:
+    frames += 1
+    elapsed = $1[0] - start + timer
+    timer = $1[1]
+    wait frames=1
+    goto LOOP
+)";
+
+TEST(EngineScripts, AnInactiveWindowPausesScriptsAndTheirTimersWhenNotRunningInTheBackground) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    game.writeScripts(kCountingGame);
+    test::HeadlessRunOptions options;
+    platform::InputEvent deactivate;
+    deactivate.type = platform::InputEvent::Type::Deactivate;
+    platform::InputEvent activate;
+    activate.type = platform::InputEvent::Type::Activate;
+    options.inputAtFrame = {{3, deactivate}};
+    const std::uint64_t resumeAt = options.clockStartMs + 5000;
+    options.inputAtTime = {{resumeAt, activate}};
+    options.everyFrame = [](Engine& e) { e.display.runInBackground = 0; };
+    const test::HeadlessRun run = test::runHeadless(game.host(), 6, options);
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front().text;
+
+    // No frame was lost: the pause held the frame that met it until the window came back.
+    EXPECT_EQ(variable(run.report, 1000)->ints, std::vector<std::int64_t>{6});
+    EXPECT_GE(run.endClockMs, resumeAt);
+    // The clock ran on through the pause; the script timer did not count it.
+    const std::int64_t elapsed = variable(run.report, 1002)->ints[0];
+    const std::int64_t timer = variable(run.report, 1003)->ints[0];
+    EXPECT_GT(elapsed - timer, 4800);
+    EXPECT_LT(timer, 200);
+}
+
+TEST(EngineScripts, RunningInTheBackgroundIgnoresAnInactiveWindow) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    game.writeScripts(kCountingGame);
+    test::HeadlessRunOptions options;
+    platform::InputEvent deactivate;
+    deactivate.type = platform::InputEvent::Type::Deactivate;
+    options.inputAtFrame = {{2, deactivate}};
+    const test::HeadlessRun run = test::runHeadless(game.host(), 6, options);
+    ASSERT_TRUE(run.errors.empty());
+    EXPECT_EQ(variable(run.report, 1000)->ints, std::vector<std::int64_t>{6});
+    EXPECT_LT(run.endClockMs, options.clockStartMs + 1000);
+}
+
+TEST(EngineScripts, AGameWithoutItsStartLabelStopsAtStartUp) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    game.writeScripts("script \"main.src\"\nELSEWHERE:\n    wait frames=1\n");
+    const test::HeadlessRun run = test::runHeadless(game.host(), 3);
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.front().code, 108180);
+    EXPECT_NE(run.errors.front().text.find("SYSTEM_START"), std::string::npos);
+    EXPECT_EQ(run.report.ended, RunEnd::Error);
+    EXPECT_EQ(run.report.frames, 0u);
+}
+
+// The math command's random numbers come from a generator seeded with the millisecond clock at start-up.
+TEST(EngineScripts, RandomNumbersFollowTheClockAtStartUp) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    game.writeScripts(R"(
+var int r[4]
+script "main.src"
+SYSTEM_START:
+    math target=r[0], a=0, b=1000000, random
+    math target=r[1], a=0, b=1000000, random
+    math target=r[2], a=0, b=1000000, random
+    math target=r[3], a=0, b=1000000, random
+IDLE:
+    wait frames=1
+    goto IDLE
+)");
+    auto draws = [&](std::uint64_t clockStart) {
+        test::HeadlessRunOptions options;
+        options.clockStartMs = clockStart;
+        const test::HeadlessRun run = test::runHeadless(game.host(), 1, options);
+        EXPECT_TRUE(run.errors.empty());
+        return variable(run.report, 1000)->ints;
+    };
+    const std::vector<std::int64_t> first = draws(1'000'000);
+    EXPECT_EQ(draws(1'000'000), first);
+    EXPECT_NE(draws(2'000'000), first);
+}
+
+// A system variable of a part of the engine that does not exist yet reads 0 and says so, once per part.
+TEST(EngineScripts, ReadingAnUnavailableSystemVariableIsNoticedOnce) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    game.writeScripts(R"(
+var int key = 7
+script "main.src"
+SYSTEM_START:
+    key = $140
+    key += $141
+    wait frames=1
+    goto SYSTEM_START
+)");
+    const test::HeadlessRun run = test::runHeadless(game.host(), 3);
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_EQ(variable(run.report, 1000)->ints, std::vector<std::int64_t>{0});
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_NE(run.messages[0].text.find(cp932::fromUtf8("システム変数 140", '?').value_or("")),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace qalen
