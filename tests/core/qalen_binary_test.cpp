@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,9 +42,13 @@ class QalenBinaryTest : public ::testing::Test {
 
     // `args` are shell words already quoted where needed; the temporary folder's name needs no quoting.
     ProgramRun run(const std::string& args) {
+        return runProgram(std::string(QALEN_BINARY_DIR) + "/qalen", args);
+    }
+    // `program` is a path without characters the shell would interpret.
+    ProgramRun runProgram(const std::string& program, const std::string& args) {
         std::string errFile = folder.path() + "/stderr.txt";
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(QALEN_BINARY_DIR) +
-                              "/qalen " + args + " >/dev/null 2>" + errFile;
+        std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + args + " >/dev/null 2>" + errFile;
         int raw = std::system(command.c_str());
         ProgramRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -76,6 +81,36 @@ TEST_F(QalenBinaryTest, HeadlessRunWritesReportAndScreenshot) {
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
     png_image_free(&image);
+}
+
+// The demo game assembled by qvasm plays the same from its folder, from a pack made by qpfpack, and as a
+// single-file game made by qpfpack append.
+TEST_F(QalenBinaryTest, TheDemoPlaysAlikeFromItsFolderAPackAndASingleFile) {
+    const std::string bin = QALEN_BINARY_DIR, dir = folder.path();
+    std::filesystem::create_directories(dir + "/packed");
+    std::filesystem::create_directories(dir + "/single");
+    ProgramRun r = runProgram(bin + "/qvasm", "build " + std::string(QALEN_SOURCE_DIR) +
+                                                  "/examples/demo/demo.qvs -o " + dir + "/demo");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    r = runProgram(bin + "/qpfpack", "-q create " + dir + "/demo -o " + dir + "/packed/game.qpf");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    r = runProgram(bin + "/qpfpack",
+                   "-q append " + bin + "/qalen " + dir + "/packed/game.qpf -o " + dir + "/single/demo");
+    ASSERT_EQ(r.status, 0) << r.errors;
+
+    const std::string frames = "--headless --frames 90 --report ";
+    r = run(frames + dir + "/folder.json " + dir + "/demo");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::string fromFolder = read(dir + "/folder.json");
+    EXPECT_NE(fromFolder.find("{ \"number\": 1000, \"kind\": \"int\", \"dims\": [], \"values\": [90] }"),
+              std::string::npos)
+        << fromFolder;
+    r = run(frames + dir + "/pack.json " + dir + "/packed");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(read(dir + "/pack.json"), fromFolder);
+    r = runProgram(dir + "/single/demo", frames + dir + "/single.json");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(read(dir + "/single.json"), fromFolder);
 }
 
 TEST_F(QalenBinaryTest, WithoutADisplayItSaysSoAndRunsHeadless) {
