@@ -17,8 +17,9 @@ const ReportVariable* variable(const RunReport& report, std::int64_t number) {
     return nullptr;
 }
 
-// Two threads log in every frame: walk order puts the higher order key first. The SYSTEM thread reads the
-// command line, its own name and the thread count.
+// Two threads run one routine and log in every frame, each with its own mark (its first thread parameter):
+// walk order puts the higher order key first. The SYSTEM thread reads the command line, its own name and the
+// thread count.
 constexpr const char* kThreadsGame = R"(
 var int log[8]
 var int n = 0
@@ -32,30 +33,21 @@ SYSTEM_START:
     who[0] = $125
     argc = $13
     arg1 = $12[1]
-    thread path="low", label="LOW", order=1
-    thread path="high", label="HIGH", order=2
+    thread path="low", label="LOGGER", order=1, i1=1
+    thread path="high", label="LOGGER", order=2, i1=2
     roots = $126
 IDLE:
     wait frames=1
     goto IDLE
-LOW:
-    who[1] = $125
-LOW_LOOP:
+LOGGER:
+    who[$67[1]] = $125
+LOG_LOOP:
     if n < 8
-        log[n] = $109 * 10 + 1
+        log[n] = $109 * 10 + $67[1]
         n += 1
     end
     wait frames=1
-    goto LOW_LOOP
-HIGH:
-    who[2] = $125
-HIGH_LOOP:
-    if n < 8
-        log[n] = $109 * 10 + 2
-        n += 1
-    end
-    wait frames=1
-    goto HIGH_LOOP
+    goto LOG_LOOP
 )";
 
 TEST(EngineScripts, ThreadsRunInWalkOrderAndTheReportListsTheVariables) {
