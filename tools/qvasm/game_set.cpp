@@ -62,10 +62,6 @@ void sortLabels(LabelFile& file) {
     file.buckets = canonicalBuckets(file.labels);
 }
 
-void scrambleSection(std::uint8_t* data, std::size_t size, const std::array<std::uint8_t, 4>& key) {
-    for (std::size_t k = 0; k < size; ++k) data[k] ^= key[k % 4];
-}
-
 // ---- encoding ----
 
 Bytes encodeConfig(const ConfigFile& f) {

@@ -14,6 +14,7 @@
 
 #include "data/byte_reader.hpp"
 #include "qvasm/catalogue.hpp"
+#include "script/section_scrambling.hpp"
 
 namespace qalen::qvasm {
 
@@ -195,8 +196,10 @@ Bytes encodeScriptList(const ScriptListFile& file);
 Bytes encodeVariables(const VariableFile& file);
 Bytes encodeLabels(const LabelFile& file);
 Bytes encodeScript(const ScriptFile& file, const std::array<std::uint8_t, 4>& key);
-// XORs byte k of a section with key[k % 4] (its own inverse).
-void scrambleSection(std::uint8_t* data, std::size_t size, const std::array<std::uint8_t, 4>& key);
+// XORs byte k of a section with key[k % 4] (its own inverse): the engine's own scrambling.
+inline void scrambleSection(std::uint8_t* data, std::size_t size, const std::array<std::uint8_t, 4>& key) {
+    scrambleScriptSection(data, size, key);
+}
 FileMap encodeGameSet(const GameSet& set, const std::array<std::uint8_t, 4>& key);
 
 // Decoding, tolerant of damage: each decoder reads what it can and lists what it could not read in
