@@ -142,11 +142,9 @@ bool EngineScriptRuntime::waitWhilePaused() {
         updatePauseState();
         if (!scriptsPaused()) return false;
         if (!pumpMessages(engine_) || quitting()) return true;
-        // A headless run without a player to bring the window back ends with its budget.
-        if (engine_.waitBudgetExhausted()) {
-            engine_.requestQuit();
-            return true;
-        }
+        // A headless run without a player to bring the window back ends with its budget: the thread yields
+        // and the main loop ends the run after this frame.
+        if (engine_.waitBudgetExhausted()) return true;
         engine_.platform.clock->sleepMs(kPausePollMs);
     }
 }

@@ -121,6 +121,25 @@ TEST(EngineScripts, AnInactiveWindowPausesScriptsAndTheirTimersWhenNotRunningInT
     EXPECT_LT(timer, 200);
 }
 
+TEST(EngineScripts, APauseThatNeverEndsEndsAHeadlessRunWithItsBudget) {
+    test::GameFolder game;
+    game.writeConfiguration();
+    game.writeScripts(kCountingGame);
+    test::HeadlessRunOptions options;
+    platform::InputEvent deactivate;
+    deactivate.type = platform::InputEvent::Type::Deactivate;
+    options.inputAtFrame = {{2, deactivate}};
+    options.everyFrame = [](Engine& e) { e.display.runInBackground = 0; };
+    const test::HeadlessRun run = test::runHeadless(game.host(), 5, options);
+    EXPECT_TRUE(run.errors.empty());
+    EXPECT_EQ(run.report.ended, RunEnd::Frames);
+    // The window goes inactive with the messages after frame 2; frame 3 holds in the pause until the budget
+    // of five frames' time is spent.
+    EXPECT_EQ(run.report.frames, 3u);
+    EXPECT_EQ(variable(run.report, 1000)->ints, std::vector<std::int64_t>{2});
+    EXPECT_GE(run.endClockMs, test::HeadlessRunOptions{}.clockStartMs + 5000);
+}
+
 TEST(EngineScripts, RunningInTheBackgroundIgnoresAnInactiveWindow) {
     test::GameFolder game;
     game.writeConfiguration();
