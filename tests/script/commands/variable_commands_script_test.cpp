@@ -7,9 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "qvasm/qvasm.hpp"
-#include "script/machine_fixture.hpp"
-#include "text/cp932.hpp"
+#include "script/assembled_script_fixture.hpp"
 
 namespace qalen::test {
 namespace {
@@ -28,13 +26,8 @@ var text:3 classThree @1009 = "initial"
 var int ia2[2][2] @1010
 )";
 
-using Value = std::variant<std::int64_t, double, std::string>;
-
-struct Check {
-    std::uint32_t number;
-    std::int64_t element;
-    Value expected;  // a text in UTF-8
-};
+using Value = ScriptValue;
+using Check = VariableCheck;
 
 struct ScriptCase {
     const char* what;
@@ -44,34 +37,15 @@ struct ScriptCase {
     std::vector<std::string> messages = {};  // message box texts, UTF-8
 };
 
-class ScriptRun : public MachineRig {
+class ScriptRun : public AssembledScriptRig {
   public:
     // Assembles the declarations, a script of `body` and a final long wait, loads it and runs one frame.
     bool run(const std::string& body) {
         const std::string source = std::string(kDeclarations) + "script \"main.src\"\nSYSTEM_START:\n" +
                                    body + "\n    wait frames=1000\n";
-        qvasm::Assembly assembly = qvasm::assembleToMemory(source);
-        if (!assembly.ok) {
-            ADD_FAILURE() << assembly.errorText();
-            return false;
-        }
-        for (const auto& [name, bytes] : assembly.files) files.files[name] = bytes;
-        if (!machine.loadAll()) return false;
+        if (!loadSource(source)) return false;
         frame();
         return true;
-    }
-    Value valueOf(const Check& c) {
-        const VariableRecord* record = machine.variables.find(c.number);
-        if (record && record->kind == ValueKind::Text)
-            return cp932::toUtf8(machine.variables.readText(c.number, c.element));
-        if (std::holds_alternative<double>(c.expected))
-            return machine.variables.readDouble(c.number, c.element);
-        return machine.variables.readInteger(c.number, c.element);
-    }
-    std::vector<std::string> messageTexts() const {
-        std::vector<std::string> out;
-        for (const std::string& m : host.messages) out.push_back(cp932::toUtf8(m.substr(m.find('|') + 1)));
-        return out;
     }
 };
 
@@ -80,9 +54,7 @@ void runCases(const std::vector<ScriptCase>& cases) {
         SCOPED_TRACE(c.what);
         auto rig = std::make_unique<ScriptRun>();
         ASSERT_TRUE(rig->run(c.body));
-        for (const Check& check : c.checks) {
-            EXPECT_EQ(rig->valueOf(check), check.expected) << check.number << "[" << check.element << "]";
-        }
+        rig->expectValues(c.checks);
         EXPECT_EQ(rig->errors.codes(), c.errors);
         EXPECT_EQ(rig->messageTexts(), c.messages);
     }

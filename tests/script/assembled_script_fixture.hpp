@@ -1,0 +1,96 @@
+// Scripts written in qvasm's source language, assembled in memory and run by a script machine on the fake
+// host of machine_fixture.hpp: the whole compiled set (catalogue, error texts, variables, labels, scripts) is
+// the one qvasm writes, so the commands see the names, value types and check kinds a game's compiler gives
+// them.
+//
+// Checks name variables by number (declare them with `@NUMBER`) and compare texts in UTF-8. Errors can be
+// compared by number and stop flag, and by their text as the engine composes it from the set's error texts
+// (without the location header).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/message_sink.hpp"
+#include "qvasm/qvasm.hpp"
+#include "script/error_reporter.hpp"
+#include "script/machine_fixture.hpp"
+#include "text/cp932.hpp"
+
+namespace qalen::test {
+
+using ScriptValue = std::variant<std::int64_t, double, std::string>;
+
+struct VariableCheck {
+    std::uint32_t number;
+    std::int64_t element;
+    ScriptValue expected;  // a text in UTF-8
+};
+
+class AssembledScriptRig : public MachineRig {
+  public:
+    // Assembles a whole source and loads the set (which starts "SYSTEM" at SYSTEM_START). False after a
+    // test failure that says why.
+    bool loadSource(const std::string& source) {
+        assembly_ = qvasm::assembleToMemory(source);
+        if (!assembly_.ok) {
+            ADD_FAILURE() << assembly_.errorText();
+            return false;
+        }
+        for (const auto& [name, bytes] : assembly_.files) files.files[name] = bytes;
+        return machine.loadAll();
+    }
+
+    // A variable element read by the kind of the expected value (texts by the variable's kind).
+    ScriptValue valueOf(const VariableCheck& c) {
+        const VariableRecord* record = machine.variables.find(c.number);
+        if (record && record->kind == ValueKind::Text)
+            return cp932::toUtf8(machine.variables.readText(c.number, c.element));
+        if (std::holds_alternative<double>(c.expected))
+            return machine.variables.readDouble(c.number, c.element);
+        if (std::holds_alternative<std::string>(c.expected))
+            return cp932::toUtf8(machine.variables.readText(c.number, c.element));
+        return machine.variables.readInteger(c.number, c.element);
+    }
+    void expectValues(const std::vector<VariableCheck>& checks) {
+        for (const VariableCheck& check : checks)
+            EXPECT_EQ(valueOf(check), check.expected) << check.number << "[" << check.element << "]";
+    }
+
+    // The texts of the message boxes shown, in UTF-8.
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> out;
+        for (const std::string& m : host.messages) out.push_back(cp932::toUtf8(m.substr(m.find('|') + 1)));
+        return out;
+    }
+
+    // Every recorded error as the engine composes its text from the set's error texts, in UTF-8.
+    std::vector<std::string> errorTexts() const {
+        struct Sink : MessageSink {
+            void numberedError(const ReportedError& e) override { texts.push_back(cp932::toUtf8(e.text)); }
+            void message(const ShownMessage&) override {}
+            std::vector<std::string> texts;
+        } sink;
+        std::uint8_t stop = 0;
+        EngineErrorReporter composer(sink, stop);
+        if (auto it = assembly_.files.find("qvbin\\qve.qbn"); it != assembly_.files.end())
+            composer.loadErrorTexts(it->second);
+        for (const RecordedError& e : errors.errors) composer.reportWithoutLocation(e.code, e.args, e.stop);
+        return sink.texts;
+    }
+    // Whether every recorded error carried the stop flag.
+    bool allErrorsStop() const {
+        for (const RecordedError& e : errors.errors)
+            if (!e.stop) return false;
+        return true;
+    }
+
+  private:
+    qvasm::Assembly assembly_;
+};
+
+}  // namespace qalen::test
