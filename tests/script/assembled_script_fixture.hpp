@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -92,5 +95,44 @@ class AssembledScriptRig : public MachineRig {
   private:
     qvasm::Assembly assembly_;
 };
+
+struct ExpectedError {
+    int code;
+    std::string text;  // as composed from the set's error texts, UTF-8
+};
+
+// One script run: `body` holds SYSTEM_START's statements in "main.src", then any labels and further scripts.
+struct AssembledCase {
+    const char* what;
+    std::string body;
+    std::vector<VariableCheck> checks;
+    std::vector<ExpectedError> errors = {};
+    int frames = 1;
+    std::function<void(AssembledScriptRig&)> beforeFirstFrame = {};
+};
+
+// Runs each case on a fresh machine: the declarations, then the case's script; checks the variables, and
+// the errors by number, text and stop flag (an error stops the engine).
+inline void runAssembledCases(std::string_view declarations, const std::vector<AssembledCase>& cases) {
+    for (const AssembledCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rig = std::make_unique<AssembledScriptRig>();
+        ASSERT_TRUE(
+            rig->loadSource(std::string(declarations) + "script \"main.src\"\nSYSTEM_START:\n" + c.body));
+        if (c.beforeFirstFrame) c.beforeFirstFrame(*rig);
+        rig->frames(c.frames);
+        rig->expectValues(c.checks);
+        std::vector<int> codes;
+        std::vector<std::string> texts;
+        for (const ExpectedError& e : c.errors) {
+            codes.push_back(e.code);
+            texts.push_back(e.text);
+        }
+        EXPECT_EQ(rig->errors.codes(), codes);
+        EXPECT_EQ(rig->errorTexts(), texts);
+        EXPECT_TRUE(rig->allErrorsStop());
+        EXPECT_EQ(rig->host.quitting(), !c.errors.empty());
+    }
+}
 
 }  // namespace qalen::test

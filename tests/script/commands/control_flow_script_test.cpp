@@ -18,38 +18,8 @@ var text t[4] @1002
 )";
 constexpr std::uint32_t N = 1000, T = 1002;
 
-struct ExpectedError {
-    int code;
-    std::string text;  // as composed from the set's error texts, UTF-8
-};
-
-struct FlowCase {
-    const char* what;
-    std::string body;  // SYSTEM_START's statements in "main.src", then any labels and further scripts
-    std::vector<VariableCheck> checks;
-    std::vector<ExpectedError> errors = {};
-    int frames = 1;
-};
-
-void runFlowCases(const std::vector<FlowCase>& cases) {
-    for (const FlowCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(
-            rig->loadSource(std::string(kDeclarations) + "script \"main.src\"\nSYSTEM_START:\n" + c.body));
-        rig->frames(c.frames);
-        rig->expectValues(c.checks);
-        std::vector<int> codes;
-        std::vector<std::string> texts;
-        for (const ExpectedError& e : c.errors) {
-            codes.push_back(e.code);
-            texts.push_back(e.text);
-        }
-        EXPECT_EQ(rig->errors.codes(), codes);
-        EXPECT_EQ(rig->errorTexts(), texts);
-        EXPECT_TRUE(rig->allErrorsStop());
-        EXPECT_EQ(rig->host.quitting(), !c.errors.empty());
-    }
+void runFlowCases(const std::vector<AssembledCase>& cases) {
+    runAssembledCases(kDeclarations, cases);
 }
 
 TEST(ControlFlowScripts, LoopsAreLeftAndContinuedAtAnyLevel) {
