@@ -2,6 +2,7 @@
 // the script machine: the edge cases of each command as a table of small scripts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <variant>
@@ -34,7 +35,8 @@ struct ScriptCase {
     const char* body;  // statements after SYSTEM_START
     std::vector<Check> checks;
     std::vector<int> errors = {};
-    std::vector<std::string> messages = {};  // message box texts, UTF-8
+    std::vector<std::string> messages = {};    // message box texts, UTF-8
+    std::vector<std::string> errorTexts = {};  // when given: the errors' composed texts, UTF-8
 };
 
 class ScriptRun : public AssembledScriptRig {
@@ -56,6 +58,11 @@ void runCases(const std::vector<ScriptCase>& cases) {
         ASSERT_TRUE(rig->run(c.body));
         rig->expectValues(c.checks);
         EXPECT_EQ(rig->errors.codes(), c.errors);
+        EXPECT_TRUE(rig->allErrorsStop());
+        EXPECT_EQ(rig->host.quitting(), !c.errors.empty());
+        if (!c.errorTexts.empty()) {
+            EXPECT_EQ(rig->errorTexts(), c.errorTexts);
+        }
         EXPECT_EQ(rig->messageTexts(), c.messages);
     }
 }
@@ -148,7 +155,12 @@ TEST(VariableCommandScripts, VariableInformation) {
          " varinfo source=ia2, target=ic[2], size2\n varinfo source=tb, target=ic[3], length\n"
          " varinfo source=da, target=ic[4], size1\n varinfo source=tb, target=db, firstbyte",
          {{IC, 0, 3}, {IC, 1, 2}, {IC, 2, 2}, {IC, 3, 2}, {IC, 4, 35}, {DB, 0, 1.0}}},
-        {"first byte of an empty text", "varinfo source=tb, target=ib, firstbyte", {}, {101450}},
+        {"first byte of an empty text",
+         "varinfo source=tb, target=ib, firstbyte",
+         {},
+         {101450},
+         {},
+         {"varinfo: firstbyte: the text is empty."}},
         {"answer into a text", "varinfo source=ia, target=tb, kind", {{TB, 0, ""}}, {101140}},
     });
 }
@@ -188,6 +200,78 @@ TEST(VariableCommandScripts, DepthProjection) {
          {{DC, 31, 10.0}, {DC, 32, 0.0}}},
         {"an array missing", "da[16] = 100.0\n depth doubles=da", {{DA, 33, 0.0}}},
         {"a text array", "depth ints=ic, doubles=ta", {}, {}},  // three elements: no result has one
+    });
+}
+
+// Indexes, starts, lengths and counts far outside what a variable holds give the commands' errors or defined
+// results.
+TEST(VariableCommandScripts, HostileIndexesAndCounts) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    runCases({
+        {"substring start far past the end",
+         "tb = \"abcde\"\n varutil source=tb, dest=ta[0], substr, start=0x7FFFFFFFFFFFFFFF, length=1",
+         {{TA, 0, ""}},
+         {120010}},
+        {"substring length far past the end",
+         "tb = \"abcde\"\n varutil source=tb, dest=ta[0], substr, start=2, length=0x7FFFFFFFFFFFFFFF",
+         {{TA, 0, ""}},
+         {120020}},
+        {"negative starts mean the first character, negative lengths nothing",
+         "tb = \"abcde\"\n varutil source=tb, dest=ta[0], substr, start=-5, length=2\n"
+         " varutil source=tb, dest=ta[1], substr, start=0x8000000000000000, length=-3\n"
+         " varutil source=tb, dest=ta[2], delete, start=-1, length=-9",
+         {{TA, 0, "ab"}, {TA, 1, ""}, {TA, 2, "abcde"}}},
+        {"resizing beyond the element limit",
+         "ia[4] = 5\n varutil source=ia, resize *= 1000000\n ib = 1",
+         {{IA, 4, 5}, {IB, 0, 0}},
+         {101100},
+         {},
+         {"An array may hold at most 4000000 elements."}},
+        {"a resize that wraps past the largest count",
+         "ia[4] = 2\n varutil source=ia, resize += 0x7FFFFFFFFFFFFFFF",
+         {{IA, 4, 2}},
+         {},
+         {"変更後の配列サイズが不正です。"}},
+        {"inserting and deleting at the far ends of the index range",
+         "ia[3] = 4\n ia[4] = 5\n varutil source=ia, insert=0x7FFFFFFFFFFFFFFF\n"
+         " varutil source=ia, remove=0x8000000000000000",
+         {{IA, 3, 4}, {IA, 4, 0}}},
+        {"searches from starts and to ends outside the array",
+         "ia[0] = 4\n ia[1] = 7\n ta[0] = \"b\"\n ta[1] = \"a\"\n ta[2] = \"c\"\n ib = 5\n"
+         " varinfo source=ia, target=ic[0], find, ivalue=4, from=-9\n"
+         " varinfo source=ia, target=ic[1], find, ivalue=4, from=0x7FFFFFFFFFFFFFFF\n"
+         " varinfo source=ta, target=ic[2], smallest, from=-3, to=99\n"
+         " varinfo source=ta, target=ic[3], smallest, from=2, to=1\n"
+         " varinfo source=ia, target=ib, smallest, from=0, to=4\n"
+         " varinfo source=ia, target=ic[4], size8",
+         {{IC, 0, 0}, {IC, 1, -1}, {IC, 2, 1}, {IC, 3, -1}, {IB, 0, 5}, {IC, 4, 0}}},
+        {"a source element outside the array",
+         "varinfo source=ta[7], target=ib, length",
+         {},
+         {107010},
+         {},
+         {"A subscript is outside the array."}},
+        {"random over the whole 64-bit range",
+         "math target=ib, a=0x8000000000000000, b=0x7FFFFFFFFFFFFFFF, random",
+         {{IB, 0, kMin + 3499211612ll}}},
+        {"the absolute value of the smallest integer",
+         "math target=ib, a=0x8000000000000000, abs",
+         {{IB, 0, kMin}}},
+        {"text arithmetic reads the first 1023 bytes",
+         "tb = \"1\"\n loop 600\n tb += \"+1\"\n end\n math target=ib, text=tb, calc",
+         {{IB, 0, 512}}},
+        {"text functions without a text",
+         "ib = 5\n ic[0] = 5\n math target=ib, calc\n math target=ic[0], crc32",
+         {{IB, 0, 0}, {IC, 0, 0}}},
+        {"a short integer array reads 0 past its end",
+         "da[16] = 100.0\n da[17] = 100.0\n da[6] = 10.0\n depth ints=ib, doubles=da",
+         {{DA, 31, 10.0}, {DA, 33, 100.0}}},
+        {"raising D[8] by 100 halves k1 only",
+         "da[16] = 100.0\n da[17] = 100.0\n da[6] = 10.0\n da[8] = 100.0\n depth ints=ic, doubles=da",
+         {{DA, 31, 5.0}, {DA, 33, 100.0}, {DA, 34, 100.0}}},
+        {"one-element and integer arrays as the double array",
+         "db = 7.0\n ia[0] = 3\n depth ints=ic, doubles=db\n depth ints=ic, doubles=ia",
+         {{DB, 0, 7.0}, {IA, 0, 3}}},
     });
 }
 
