@@ -243,6 +243,10 @@ Y:
     inCall.calls = {{0, 0, 0, 9}};
     ThreadState pastTheEnd = stateIn("main.src");
     pastTheEnd.instructionIndex = 5000;
+    ThreadState deep = stateIn("main.src");  // more than the 4095 bytes a text argument holds
+    deep.blocks.assign(63, {0, 1, 2});
+    deep.loops.assign(63, {0, 1, 2, 3, 4});
+    deep.calls.assign(40, {0, 0, 1, 0});
     runThreadCases({
         {"the script is named in other letters",
          restore,
@@ -274,6 +278,12 @@ Y:
          {{104060, "[qvbin\\qvt00009.qbn]ファイルが\n存在しません。"}},
          1,
          stateText(inCall, "Y")},
+        {"a state too long for a text argument",
+         restore,
+         {},
+         {{900000, "[internal error] The data is damaged."}},
+         1,
+         stateText(deep)},
         {"a damaged header",
          restore,
          {},
