@@ -53,7 +53,8 @@ void runThreadInstructions(ScriptMachine& m, ObjectNode& node, ScriptThread& thr
         else
             result = ins.handler(m);
         last = static_cast<std::uint8_t>(result);
-        if (development && ++m.instructionsRun % kEscapeSampleInterval == 0) sampleEscapeCorners(m);
+        ++m.instructionsRun;
+        if (development && m.instructionsRun % kEscapeSampleInterval == 0) sampleEscapeCorners(m);
     } while (last == 0 && !m.host.quitting());
     thread.lastResult = last;
 }

@@ -65,7 +65,8 @@ class ScriptMachine final : public ScriptLoadHooks, public ScriptLocationProvide
     bool rerunKeyPending = false;
     std::int64_t rerunKey = 0;
 
-    // Development-mode escape: instructions run so far and the screen corners the cursor was seen in.
+    // Instructions run so far (every instruction the dispatch loop ran or waited on, whatever its result),
+    // which also paces the development-mode escape, and the screen corners the cursor was seen in.
     std::uint64_t instructionsRun = 0;
     std::uint8_t cornersSeen = 0;
 
