@@ -16,6 +16,7 @@
 #include "graphics/object_tree.hpp"
 #include "script/arguments.hpp"
 #include "script/assignment.hpp"
+#include "script/call_values.hpp"
 #include "script/command_handler.hpp"
 #include "script/compiled_file_source.hpp"
 #include "script/error_reporter.hpp"
@@ -72,6 +73,10 @@ class ScriptMachine final : public ScriptLoadHooks, public ScriptLocationProvide
 
     // The key map of the command definitions (key number to input number).
     std::array<std::uint8_t, 256> keyMap{};
+
+    // The call and return commands gather their values here before they copy them into a frame; kept so the
+    // texts' storage is reused from call to call.
+    CallValues gatheredCallValues;
 
     // The math command's random numbers; seeded from the clock with the one-time tables at start-up.
     MersenneTwister mersenneTwister;

@@ -69,11 +69,18 @@ const Label* labelFromArgument(ScriptMachine& m, int position, std::optional<std
     return ok ? m.labelNamed(name) : nullptr;
 }
 
-// Gathers call parameters or return values: value k of each kind from argument id base + k.
-std::optional<CallValues> gatherValues(ScriptMachine& m, std::uint16_t signature, int integerBase,
-                                       int doubleBase, int textBase) {
+// Gathers call parameters or return values into `values`, which then holds them as a new set would (what was
+// not given reads 0 or an empty text): value k of each kind from argument id base + k. False when an
+// evaluation reported an error.
+bool gatherValues(ScriptMachine& m, std::uint16_t signature, int integerBase, int doubleBase, int textBase,
+                  CallValues& values) {
     const SignatureCounts counts = signatureCounts(signature);
-    CallValues values;
+    values.integers.fill(0);
+    values.doubles.fill(0.0);
+    for (std::string& text : values.texts) text.clear();
+    values.integerGiven.fill(false);
+    values.doubleGiven.fill(false);
+    values.textGiven.fill(false);
     values.integerCount = static_cast<std::uint8_t>(counts.integers);
     values.doubleCount = static_cast<std::uint8_t>(counts.doubles);
     values.textCount = static_cast<std::uint8_t>(counts.texts);
@@ -93,8 +100,7 @@ std::optional<CallValues> gatherValues(ScriptMachine& m, std::uint16_t signature
             values.texts[k - 1] = argumentText(m, pos, ok);
             values.textGiven[k - 1] = true;
         }
-    if (!ok) return std::nullopt;
-    return values;
+    return ok;
 }
 
 }  // namespace
@@ -135,8 +141,9 @@ int commandCall(ScriptMachine& m) {
     if (pos != 0 && m.args.raw(pos).callLabel() != 0) resolved = m.args.raw(pos).callLabel();
     const Label* label = labelFromArgument(m, pos, resolved);
     if (!label) return -1;
-    std::optional<CallValues> parameters = gatherValues(m, m.currentInstructionRecord->signature, 0, 16, 32);
-    if (!parameters) return -1;
+    // Gathered aside first, so a failed evaluation leaves every frame as it was.
+    CallValues& parameters = m.gatheredCallValues;
+    if (!gatherValues(m, m.currentInstructionRecord->signature, 0, 16, 32, parameters)) return -1;
 
     CallFrame& frame = t.callFrame(t.callDepth);
     frame.returnIndex = t.instructionIndex;
@@ -145,7 +152,7 @@ int commandCall(ScriptMachine& m) {
     frame.savedIfDepth = static_cast<std::uint8_t>(t.ifDepth);
     frame.savedLoopDepth = static_cast<std::uint8_t>(t.loopDepth);
     t.callDepth += 1;
-    t.callFrame(t.callDepth).parameters = std::move(*parameters);
+    t.callFrame(t.callDepth).parameters = parameters;
     m.continueAt(t, label->instruction, label->script);
     return 0;
 }
@@ -158,11 +165,11 @@ int commandReturn(ScriptMachine& m) {
         m.endThread(*m.currentThreadNode);
         return -1;
     }
-    std::optional<CallValues> values = gatherValues(m, m.currentInstructionRecord->signature, -1, 15, 31);
-    if (!values) return -1;
+    CallValues& values = m.gatheredCallValues;
+    if (!gatherValues(m, m.currentInstructionRecord->signature, -1, 15, 31, values)) return -1;
     t.callDepth -= 1;
     CallFrame& caller = t.callFrame(t.callDepth);
-    caller.returned = std::move(*values);
+    caller.returned = values;
     // The caller continues with the depths it had at the call, also when the routine returned from inside a
     // block or a loop.
     t.ifDepth = caller.savedIfDepth;
