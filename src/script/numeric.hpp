@@ -49,7 +49,9 @@ class NumberText {
   private:
     friend NumberText formatInteger(std::int64_t value);
     friend NumberText formatDouble(double value);
-    std::array<char, kMaxNumberTextLength> chars_{};
+    // Left uninitialised: only the first length_ characters are ever read, and clearing all of them would
+    // cost more than formatting a number.
+    std::array<char, kMaxNumberTextLength> chars_;
     std::size_t length_ = 0;
 };
 
