@@ -112,6 +112,10 @@ int Assignments::assignUser(VariableRecord& record, const VariableRef& ref, std:
         }
         case ValueKind::Text: {
             if (!textValue(value)) return -1;
+            if (*op == AssignOperator::Set) {  // the value itself, without a copy through result_
+                if (valid) record.texts[e].assign(untilNul(text_));
+                return 0;
+            }
             std::string_view current = valid ? std::string_view(record.texts[e]) : std::string_view();
             TextOperatorResult r = applyTextOperator(*op, current, text_, result_);
             if (r == TextOperatorResult::Unsupported) return error(evaluation_error::kWrongKind);
