@@ -259,15 +259,21 @@ void Evaluator::run(const CompiledExpression& expr, bool floating, bool declarat
                 if (!call([&] { return pushText(expr.literal(ins)); })) goto done;
                 break;
             case ExprOp::PushVariable: {
-                // Fast path: the value of an integer user variable.
+                // Fast path: the value of an integer or double user variable, as pushElement gives it.
                 const VariableRecord* record = vars_.find(ins.variable);
-                if (record && ins.variable >= kFirstUserVariable && record->kind == ValueKind::Integer &&
+                if (record && ins.variable >= kFirstUserVariable &&
+                    (record->kind == ValueKind::Integer || record->kind == ValueKind::Double) &&
                     ins.prefix == 0 && !loadMode_ && !(declaration_ && nesting_ == 0) && sp != limit) {
                     report_.number = ins.variable;
                     report_.element = 0;
                     report_.prefix = 0;
-                    std::int64_t v = record->elementCount > 0 ? record->integers[0] : 0;
-                    pushNumber(v, static_cast<double>(v));
+                    if (record->kind == ValueKind::Integer) {
+                        std::int64_t v = record->elementCount > 0 ? record->integers[0] : 0;
+                        pushNumber(v, static_cast<double>(v));
+                    } else {
+                        double v = record->elementCount > 0 ? record->doubles[0] : 0.0;
+                        pushNumber(fl ? 0 : numeric::truncateToInt64(v), v);
+                    }
                     break;
                 }
                 if (!call([&] { return checkVariable(ins.variable); })) goto done;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -148,6 +149,22 @@ TEST_F(EvaluatorTest, FloatingArithmetic) {
     for (const DoubleCase& c : cases) {
         EXPECT_DOUBLE_EQ(eval.evalDouble(compile(c.expr)), c.expected) << c.expr;
         EXPECT_EQ(eval.status(), EvalStatus::Ok) << c.expr;
+    }
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+// A plain double variable is read by a shortcut; it must give what reading its element 0 gives, in both
+// arithmetics and for values an integer cannot hold.
+TEST_F(EvaluatorTest, PlainDoubleVariableReadsAsItsElement) {
+    for (double v : {2.5, -2.9, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        vars.storeDouble(1002, 0, v);
+        EXPECT_EQ(eval.evalInteger(compile("H1002 B1 +")), eval.evalInteger(compile("V1002 ) B1 +"))) << v;
+        const double plain = eval.evalDouble(compile("H1002 B1 +"));
+        const double element = eval.evalDouble(compile("V1002 ) B1 +"));
+        EXPECT_TRUE(plain == element || (std::isnan(plain) && std::isnan(element))) << v;
+        eval.evalInteger(compile("H1002"));
+        EXPECT_EQ(eval.report().number, 1002u);
+        EXPECT_EQ(eval.report().element, 0);
     }
     EXPECT_TRUE(errors.errors.empty());
 }
