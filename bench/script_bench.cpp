@@ -11,8 +11,12 @@
 // the instructions the dispatch loop really ran (the machine's instruction counter); a Lua/ case counts, for
 // each frame, the number of instructions the script takes for the same frame (each case states it and the
 // script benchmark checks it before it measures). Both figures are therefore the same work per second, in
-// script instructions, and their ratio is the ratio of the two engines' speeds. Before any benchmark runs,
-// both sides run a few frames and must agree on the case's result.
+// script instructions, and their ratio is the ratio of the two engines' speeds. The thread-switch case also
+// reports `switches`, thread runs (coroutine resumes) per second. Before any benchmark runs, both sides run a
+// few frames and must agree on the case's result.
+//
+// The Lua chunks keep their state in locals of the chunk (upvalues of `frame`), the usual form in Lua; the
+// script's variables are the machine's global variables.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -38,7 +42,14 @@ struct Case {
     std::string lua;     // defines the global functions `frame()` and `bench_result()` (a string)
     std::uint64_t opsPerFrame;
     int scriptLeadFrames = 0;  // frames the script takes before its first frame of work (starting threads)
+    std::uint64_t switchesPerFrame = 0;  // thread runs per frame, for the thread-switch case
 };
+
+void countSwitches(benchmark::State& state, const Case& c) {
+    if (c.switchesPerFrame == 0) return;
+    state.counters["switches"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * c.switchesPerFrame), benchmark::Counter::kIsRate);
+}
 
 // A script whose SYSTEM thread runs `body` kLoops times per frame: loopstart, the body and its loopend for
 // each iteration, then wait and goto.
@@ -190,7 +201,8 @@ Case threadCase() {
     script +=
         "IDLE:\n    wait frames=1\n    goto IDLE\n"
         "WORKER:\n    result += $67[1]\n    wait frames=1\n    goto WORKER\n";
-    return {"ThreadSwitches", script,
+    return {"ThreadSwitches",
+            script,
             "local result = 0\n"
             "local threads = {}\n"
             "for k = 1, " +
@@ -209,7 +221,9 @@ Case threadCase() {
                 " do coroutine.resume(threads[k], k) end\n"
                 "end\n"
                 "function bench_result() return tostring(result) end\n",
-            2 + 3 * kThreads, 1};
+            2 + 3 * kThreads,
+            1,
+            kThreads};
 }
 
 std::vector<Case> cases() {
@@ -294,6 +308,7 @@ void runScript(benchmark::State& state, const Case& c) {
     for (auto _ : state) ops += m.frame();
     if (std::string problem = m.problem(); !problem.empty()) state.SkipWithError(problem.c_str());
     state.SetItemsProcessed(static_cast<std::int64_t>(ops));
+    countSwitches(state, c);
 }
 
 void runLua(benchmark::State& state, const Case& c) {
@@ -308,6 +323,7 @@ void runLua(benchmark::State& state, const Case& c) {
             break;
         }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.opsPerFrame));
+    countSwitches(state, c);
 }
 
 }  // namespace
