@@ -1,5 +1,8 @@
 #include "script/dispatch.hpp"
 
+#include <new>
+
+#include "script/evaluation_errors.hpp"
 #include "script/script_machine.hpp"
 #include "text/cp932.hpp"
 
@@ -8,6 +11,18 @@ namespace qalen {
 namespace {
 constexpr std::uint64_t kEscapeSampleInterval = 1024;
 constexpr int kCornerMargin = 8;
+
+// A command that cannot get the memory it asks for (an array or a text the process cannot hold) ends with the
+// out-of-memory error and the stop flag instead of taking the engine down; what it changed before that stays
+// as it was left, and the engine ends after the frame.
+int runHandler(ScriptMachine& m, const Instruction& ins) {
+    try {
+        return ins.handler(m);
+    } catch (const std::bad_alloc&) {
+        m.errors.report(evaluation_error::kOutOfMemory, {}, true);
+        return -1;
+    }
+}
 }  // namespace
 
 void sampleEscapeCorners(ScriptMachine& m) {
@@ -51,7 +66,7 @@ void runThreadInstructions(ScriptMachine& m, ObjectNode& node, ScriptThread& thr
         if (m.host.scriptsPaused() && m.host.waitWhilePaused())
             result = 1;
         else
-            result = ins.handler(m);
+            result = runHandler(m, ins);
         last = static_cast<std::uint8_t>(result);
         ++m.instructionsRun;
         if (development && m.instructionsRun % kEscapeSampleInterval == 0) sampleEscapeCorners(m);

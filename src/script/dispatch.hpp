@@ -4,7 +4,8 @@
 // The instruction index is advanced before the handler runs, so a handler that jumps overwrites it. A thread
 // bound to no script, or whose index has run past its script's last instruction, runs nothing and ends its
 // run for the pass. While the engine is paused (inactive main window, not running in the background) each
-// instruction first waits in the host's pause loop; a stop requested there makes the thread yield.
+// instruction first waits in the host's pause loop; a stop requested there makes the thread yield. A handler
+// that runs out of memory is reported as error 100010 with the stop flag and ends the thread's run.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "script/compiled_file_names.hpp"
+#include "script/evaluation_errors.hpp"
 #include "script/load_errors.hpp"
 
 namespace qalen {
@@ -17,7 +19,22 @@ ScriptLoader::ScriptLoader(const Parts& parts, const ScriptKey& key)
       key_(key),
       outsideList_(std::make_unique<ScriptImage>(std::numeric_limits<std::uint32_t>::max())) {}
 
+// The tables are as large as the files say (within what the files really hold); a process that cannot hold
+// them reports the out-of-memory error with the stop flag instead of ending.
+void ScriptLoader::reportOutOfMemory() {
+    parts_.errors.report(evaluation_error::kOutOfMemory, {}, true);
+}
+
 bool ScriptLoader::loadAll() {
+    try {
+        return loadAllFiles();
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory();
+        return false;
+    }
+}
+
+bool ScriptLoader::loadAllFiles() {
     auto file = read(kErrorTextsFile);
     if (!file || !parts_.hooks.installErrorTexts(*file)) return false;
 
@@ -63,19 +80,25 @@ const ScriptImage& ScriptLoader::loadScript(std::uint32_t number) {
         return *outsideList_;
     }
     if (images_[number]) return *images_[number];
-    // Registered before reading, so a script that cannot be read is reported once and then runs nothing.
-    images_[number] = std::make_unique<ScriptImage>(number);
-    ScriptImage& slot = *images_[number];
+    try {
+        // Registered before reading, so a script that cannot be read is reported once and then runs nothing.
+        images_[number] = std::make_unique<ScriptImage>(number);
+        ScriptImage& slot = *images_[number];
 
-    auto file = read(name);
-    if (!file) return slot;
-    auto image = ScriptImage::decode(std::move(*file), number, key_, *catalogue_, parts_.hooks.commandTable(),
-                                     context(name));
-    if (!image) return slot;
-    slot = std::move(*image);
-    resolveLabels(slot);
-    if (definitions_) definitions_->apply(parts_.variables, parts_.evaluator, static_cast<int>(number));
-    return slot;
+        auto file = read(name);
+        if (!file) return slot;
+        auto image = ScriptImage::decode(std::move(*file), number, key_, *catalogue_,
+                                         parts_.hooks.commandTable(), context(name));
+        if (!image) return slot;
+        slot = std::move(*image);
+        resolveLabels(slot);
+        if (definitions_) definitions_->apply(parts_.variables, parts_.evaluator, static_cast<int>(number));
+        return slot;
+    } catch (const std::bad_alloc&) {
+        parts_.evaluator.setLoadMode(false);  // it may have run out while resolving a label
+        reportOutOfMemory();
+        return images_[number] ? *images_[number] : *outsideList_;
+    }
 }
 
 std::optional<std::uint32_t> ScriptLoader::constantLabel(const ArgumentRecord& arg) {

@@ -63,12 +63,14 @@ class ScriptLoader {
     ScriptLoader(const ScriptLoader&) = delete;
     ScriptLoader& operator=(const ScriptLoader&) = delete;
 
-    // The start-up sequence. False after reporting; start-up then stops.
+    // The start-up sequence. False after reporting; start-up then stops. Running out of memory on the way is
+    // error 100010.
     bool loadAll();
 
     // Loads script `number` once and returns it; later calls return the same image. A script that could not
-    // be read (reported on the first attempt) gives an image without instructions. A number beyond the script
-    // list is reported as a missing file every time and gives an empty image too.
+    // be read (reported on the first attempt; running out of memory while loading it is error 100010) gives
+    // an image without instructions. A number beyond the script list is reported as a missing file every time
+    // and gives an empty image too.
     const ScriptImage& loadScript(std::uint32_t number);
     // The image of a script already loaded, or null.
     const ScriptImage* loadedScript(std::uint32_t number) const {
@@ -93,6 +95,8 @@ class ScriptLoader {
     }
 
   private:
+    bool loadAllFiles();
+    void reportOutOfMemory();
     std::optional<Bytes> read(std::string_view name) { return parts_.files.load(name); }
     CompiledFileContext context(std::string_view name) const { return {name, parts_.errors}; }
     void resolveLabels(ScriptImage& image);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ class FileMapSource : public CompiledFileSource {
     explicit FileMapSource(ErrorReporter& errors) : errors_(errors) {}
     std::optional<Bytes> load(std::string_view name) override {
         ++reads[std::string(name)];
+        if (name == outOfMemoryOn) throw std::bad_alloc();
         auto it = files.find(std::string(name));
         if (it == files.end()) {
             errors_.report(load_error::kFileMissing, {std::string(name)}, true);
@@ -40,6 +42,7 @@ class FileMapSource : public CompiledFileSource {
     }
     std::map<std::string, Bytes> files;
     std::map<std::string, int> reads;
+    std::string outOfMemoryOn;  // a name whose loading runs out of memory
 
   private:
     ErrorReporter& errors_;

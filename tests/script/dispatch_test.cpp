@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 #include "script/command_table.hpp"
 #include "script/machine_fixture.hpp"
@@ -156,6 +157,26 @@ TEST_F(Dispatch, AnOmittedArgumentIsNotMappedAfterAnEarlierInstructionGaveIt) {
     EXPECT_EQ(integer(1010), 0);
     EXPECT_EQ(integer(1011), 1);
     EXPECT_EQ(integer(1012), 1);
+}
+
+int runsOutOfMemory(ScriptMachine& m) {
+    m.variables.storeInteger(1010, 0, 1);
+    throw std::bad_alloc();
+}
+
+TEST_F(Dispatch, AHandlerThatRunsOutOfMemoryIsAnErrorThatStopsTheEngine) {
+    machine.commands.slots[15] = runsOutOfMemory;
+    ProgramBuilder p;
+    p.label("SYSTEM_START").assign(1000, "B1").op(15).assign(1001, "B1");
+    ASSERT_TRUE(load({p}));
+    frame();
+    ASSERT_EQ(errors.codes(), std::vector<int>{100010});
+    EXPECT_TRUE(errors.errors[0].stop);
+    EXPECT_TRUE(host.quitting());
+    EXPECT_EQ(integer(1000), 1);
+    EXPECT_EQ(integer(1010), 1);  // what the handler did before stays
+    EXPECT_EQ(integer(1001), 0);  // the thread's run ended
+    EXPECT_EQ(machine.systemThread().lastResult, 0xFF);
 }
 
 TEST_F(Dispatch, OnlyTheLowByteOfAResultEndsTheRun) {

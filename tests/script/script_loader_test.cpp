@@ -203,6 +203,26 @@ TEST_F(LoaderTest, AScriptThatCannotBeReadIsReportedOnceAndRunsNothing) {
     EXPECT_EQ(kindOf(damaged.variables, 1001), ValueKind::Undefined);
 }
 
+TEST_F(LoaderTest, RunningOutOfMemoryWhileLoadingIsReported) {
+    // Start-up stops; the start script is treated as any script that cannot be read (its stop ends the
+    // engine).
+    for (const char* name : {"qvbin\\qvc.qbn", "qvbin\\qvl.qbn", "qvbin\\qvt00000.qbn"}) {
+        LoaderParts parts;
+        parts.files.files = files.files;
+        parts.files.outOfMemoryOn = name;
+        EXPECT_EQ(parts.loader.loadAll(), std::string_view(name) == "qvbin\\qvt00000.qbn") << name;
+        ASSERT_EQ(parts.log.codes(), std::vector<int>{100010}) << name;
+        EXPECT_TRUE(parts.log.errors[0].stop);
+    }
+    // A script loaded later: reported once, and it runs nothing.
+    ASSERT_TRUE(loader.loadAll());
+    files.outOfMemoryOn = "qvbin\\qvt00001.qbn";
+    EXPECT_EQ(loader.loadScript(1).instructionCount(), 0u);
+    EXPECT_EQ(loader.loadScript(1).instructionCount(), 0u);
+    EXPECT_EQ(log.codes(), std::vector<int>{100010});
+    EXPECT_FALSE(evaluator.loadMode());
+}
+
 TEST_F(LoaderTest, ANumberBeyondTheScriptListIsAMissingFile) {
     ASSERT_TRUE(loader.loadAll());
     for (std::uint32_t number : {2u, 65535u, 0xFFFFFFFFu}) {
