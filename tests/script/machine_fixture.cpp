@@ -1,6 +1,7 @@
 #include "script/machine_fixture.hpp"
 
 #include "script/compiled_file_names.hpp"
+#include "text/cp932.hpp"
 
 namespace qalen::test {
 
@@ -63,6 +64,8 @@ std::vector<CommandSpec> machineCommands() {
 
 MachineRig::MachineRig() {
     errors.host = &host;
+    errors.composer = &composer;
+    composer.setLocationProvider(&machine);
     defineBuiltinSystemVariables(machine.variables.system(), *this);
 }
 
@@ -106,6 +109,12 @@ bool MachineRig::load(std::vector<ProgramBuilder> programs) {
     for (std::uint16_t n : {57, 58, 59, 64, 65, 66, 110}) system(n, 1);
     files.files["qvbin\\qvv.qbn"] = variableFile(defs);
     return machine.loadAll();
+}
+
+std::vector<std::string> MachineRig::composedTexts() const {
+    std::vector<std::string> out;
+    for (const ReportedError& e : composed.errors) out.push_back(cp932::toUtf8(e.text));
+    return out;
 }
 
 void MachineRig::frame() {

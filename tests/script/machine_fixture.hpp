@@ -23,6 +23,7 @@
 #include "script/script_machine.hpp"
 #include "script/script_test_support.hpp"
 #include "script/thread_walk.hpp"
+#include "support/recording_message_sink.hpp"
 
 namespace qalen::test {
 
@@ -81,15 +82,23 @@ class FakeScriptHost : public ScriptHost {
     std::vector<std::string> messages;
 };
 
-// An error log that also stops the fake engine on a stop report, as the engine's reporter does.
+// An error log that also stops the fake engine on a stop report, as the engine's reporter does, and hands
+// every report to the engine's reporter to compose its text.
 class StoppingErrors : public RecordingErrors {
   public:
     using RecordingErrors::report;
     void report(int code, const std::vector<ErrorArg>& args, bool stop) override {
         RecordingErrors::report(code, args, stop);
         if (host) host->errorStop = stop;
+        if (composer) composer->report(code, args, stop);
+    }
+    void reportWithoutLocation(int code, const std::vector<ErrorArg>& args, bool stop) override {
+        RecordingErrors::report(code, args, stop);
+        if (host) host->errorStop = stop;
+        if (composer) composer->reportWithoutLocation(code, args, stop);
     }
     FakeScriptHost* host = nullptr;
+    EngineErrorReporter* composer = nullptr;
 };
 
 struct Arg {
@@ -232,10 +241,19 @@ class MachineRig : public SystemVariableContext {
     ThreadParameters* threadParameters() override { return machine.threadParameters(); }
     std::int64_t innermostLoopCounter() override { return machine.innermostLoopCounter(); }
 
+    // The texts of the errors reported so far, as the engine composes them (location header and the game's
+    // error texts included), in UTF-8.
+    std::vector<std::string> composedTexts() const;
+
     FakeScriptHost host;
     StoppingErrors errors;
     FileMapSource files{errors};
-    ScriptMachine machine{host, errors, files, testKey()};
+    // Composes every report with the set's own error texts, which the machine installs at start-up. (Reports
+    // made by the composer itself, about a damaged error-text file, reach only `composed`.)
+    ::qalen::testing::RecordingMessageSink composed;
+    std::uint8_t composedStop = 0;
+    EngineErrorReporter composer{composed, composedStop};
+    ScriptMachine machine{host, errors, files, testKey(), &composer};
     std::uint64_t frameNumber = 0;
     std::vector<CommandSpec> commands = machineCommands();
 };
