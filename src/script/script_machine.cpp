@@ -31,8 +31,11 @@ ScriptThread& ScriptMachine::systemThread() {
 }
 
 void ScriptMachine::bindThreadToScript(ScriptThread& thread, std::uint32_t number) {
+    // Loaded before the thread changes scripts, so an error while loading is located at the instruction that
+    // asked for the script, in the script that holds it.
+    const ScriptImage& image = loader.loadScript(number);
     thread.scriptNumber = static_cast<std::uint16_t>(number);
-    thread.image = &loader.loadScript(number);
+    thread.image = &image;
 }
 
 std::string ScriptMachine::commandName(std::uint32_t id) const {
