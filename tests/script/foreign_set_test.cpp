@@ -1,0 +1,86 @@
+// A set as another compiler could write it: its own command catalogue (names, value types and check kinds
+// differ from the assembler's; the ids are the engine's), its own error texts and its own file tags. The
+// engine runs it by the ids and takes every name and text from the set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/assembled_script.hpp"
+
+namespace qalen::test {
+namespace {
+
+constexpr const char* kCatalogueAndTexts = R"(catalogue empty
+command 53 代入
+argument 53 0 左辺 numeric
+argument 53 1 右辺 text
+command 50 整数配列
+argument 50 0 変数 numeric
+argument 50 1 初期値 numeric check=1
+command 25 実数配列
+argument 25 0 変数 raw
+argument 25 1 初期値 numeric
+command 92 文字列配列
+argument 92 0 変数 text
+argument 92 1 初期値 raw
+command 104 待機
+argument 104 0 フレーム numeric check=2
+command 42 飛ぶ
+argument 42 0 ラベル text
+errortexts none
+errortext 107010 "添字が範囲外です。"
+errortext 101010 "%s の %s が %d です（%d 以上）。"
+file qvc tag=0x41424344 version=7
+file qvt_list tag=0x58585858 version=9
+file qvl version=1
+var int ib @1000 = 5
+var int ia @1001
+var double da @1002
+var text ta @1003
+script "main.src"
+SYSTEM_START:
+    ib = 6
+    ib += 7.0 / 2
+    dim int ia[3] = 4
+    dim double da[2] = 7.0 / 2
+    dim text ta[2] = "x" + str(ib)
+    ta[1] += "y"
+    goto NEXT
+NEXT:
+)";
+// The line of the statement after NEXT.
+int lastLine() {
+    const std::string_view s = kCatalogueAndTexts;
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n')) + 1;
+}
+
+TEST(ForeignSet, RunsByTheIdsWithItsOwnNamesAndTexts) {
+    struct Case {
+        const char* last;  // the statement after NEXT
+        std::string text;  // its error as composed, UTF-8
+    };
+    const Case cases[] = {
+        {"ib = ia[3]", "添字が範囲外です。"},
+        {"dim int ia[2] = -1", "整数配列 の 初期値 が -1 です（0 以上）。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        auto rig = std::make_unique<ScriptRun>();
+        ASSERT_TRUE(
+            rig->run(std::string(kCatalogueAndTexts) + "    " + c.last + "\n    待機 フレーム=1000\n"));
+        EXPECT_EQ(rig->composedTexts(),
+                  std::vector<std::string>{locatedText("main.src", lastLine(), c.text)});
+        const std::vector<Check> checks = {
+            {1000, 0, 9}, {1001, 2, 4}, {1002, 1, 3.5}, {1003, 0, "x9"}, {1003, 1, "x9y"}};
+        for (const Check& check : checks)
+            EXPECT_EQ(rig->valueOf(check), check.expected) << check.number << "[" << check.element << "]";
+        EXPECT_EQ(rig->machine.variables.find(1001)->elementCount, 3);
+    }
+}
+
+}  // namespace
+}  // namespace qalen::test
