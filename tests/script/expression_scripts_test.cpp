@@ -322,7 +322,15 @@ TEST(ExpressionScripts, EvaluatorErrorsWithTheirTexts) {
     constexpr const char* kCount = "The number of subscripts does not match the array's dimensions.";
     constexpr const char* kRange = "A subscript is outside the array.";
     constexpr const char* kKind = "The referenced variable is of another kind.";
+    // Deeper than the value stack, and more texts than the text buffers.
+    std::string deep = "ib = { ", texts = "let target = ib, value = { ";
+    for (int k = 0; k < 1025; ++k) deep += "B 1 ";
+    for (int k = 0; k < 1024; ++k) texts += "M \"a\" , ";
+    deep += "}";
+    texts += "}";
     runErrorRows({
+        {deep.c_str(), 900030, kUnknown},
+        {texts.c_str(), 900030, kUnknown},
         {"ib = { B 1 rec 0x7E x\"\" }", 900030, kUnknown},
         {"ib = { B 1 rec 0x51 x\"\" }", 900030, kUnknown},
         {"let target = ib, value(sel=5) = 1", 900030, kUnknown},
