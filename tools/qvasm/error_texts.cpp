@@ -106,6 +106,7 @@ constexpr ErrorText kTexts[] = {
     {900020, "[internal error] No name was given."},
     {900030, "[internal error] Unknown operation in a compiled expression."},
     {900050, "[internal error] Unknown command."},
+    {900051, "[internal error] %s: the argument #%d is not defined for this command."},
     {900070, "[internal error] A variable number is outside the variable slots."},
     {901000, "The window title is longer than 128 bytes."},
     {901020, "qvcfg.qbn holds an invalid value."},
