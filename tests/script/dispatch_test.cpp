@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "script/assembled_script.hpp"
 #include "script/command_table.hpp"
 #include "script/machine_fixture.hpp"
 
@@ -129,6 +130,40 @@ TEST(ArgumentChecks, EachCheckKindAcceptsItsRangeAndReportsItsError) {
         EXPECT_EQ(e.args[1], ErrorArg(std::string("a") + std::to_string(c.kind)));
         EXPECT_EQ(std::vector<ErrorArg>(e.args.begin() + 3, e.args.end()), c.extra);
         EXPECT_EQ(rig->integer(1000), 0);  // the handler returned -1 and the engine stops
+    }
+}
+
+// The argument and command errors as the engine composes them from an assembled set's texts: the command and
+// argument names come from the set's catalogue.
+TEST(ArgumentChecks, ErrorsWithTheirTexts) {
+    constexpr const char* kCatalogue = R"(argument 66 2 a2 check=2
+argument 66 3 a17 check=17
+argument 66 4 a24 check=24
+argument 66 5 a25 check=25
+argument 66 6 a28 check=28
+argument 66 7 a27 check=27
+script "main.src"
+SYSTEM_START:
+)";
+    const std::pair<const char*, const char*> cases[] = {
+        {"check66 a2=0", "check66: a2 = 0 must be at least 1."},
+        {"check66 a17=100", "check66: a17 = 100 is outside the range 128..1024."},
+        {"check66 a17=1025", "check66: a17 = 1025 is outside the range 128..1024."},
+        {"check66 a24=16777216", "check66: a24 = 16777216 must be -1 or 0..0xFFFFFF."},
+        {"check66 a25=-1", "check66: a25 = -1 must be 0..0xFFFFFF."},
+        {"check66 a28=4", "check66: a28 = 4 must not be above 3."},
+        {"check66 a28=-1", "check66: a28 = -1 must not be negative."},
+        {"check66 a27=480", "check66: a27 = 480 is outside the range 0..479."},
+        {"check66 #9 = 1", "[internal error] check66: the argument #9 is not defined for this command."},
+        {"cmd 117", "[internal error] Unknown command."},
+    };
+    for (auto [statement, text] : cases) {
+        SCOPED_TRACE(statement);
+        auto rig = std::make_unique<ScriptRun>();
+        ASSERT_TRUE(rig->run(std::string(kCatalogue) + "    " + statement + "\n    wait frames=1000\n"));
+        EXPECT_EQ(rig->composedTexts(), std::vector<std::string>{locatedText("main.src", 9, text)});
+        ASSERT_EQ(rig->composed.errors.size(), 1u);
+        EXPECT_TRUE(rig->composed.errors[0].stop);
     }
 }
 
