@@ -478,6 +478,11 @@ void Assembler::dimStatement(TokenCursor& c, int line) {
     while (c.acceptPunct("[")) {
         do {
             CompiledExpression size = compileExpression(c, *this);
+            // The engine declares the last variable the first argument reads, so a size that reads one would
+            // declare that variable instead (sizes are constants; `cmd` can still write anything).
+            for (const ExprRecord& r : size.records)
+                if (r.code == op::PushVariable || r.code == op::BeginSubscript || r.code == op::PushWhole)
+                    throw SourceError(line, "a dim size cannot read a variable: the engine would declare it");
             target.records.insert(target.records.end(), size.records.begin(), size.records.end());
             ++dims;
         } while (c.acceptPunct(","));
