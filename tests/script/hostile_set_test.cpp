@@ -254,5 +254,38 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
     }
 }
 
+// Initial values of text variables are compiled expressions too: damaged ones are errors when the
+// definitions are applied, at start-up for the game's variables and when its script loads for a script's own.
+TEST(HostileSets, DamagedInitialValuesAreNumberedErrors) {
+    constexpr const char* kUnknown = "[internal error] Unknown operation in a compiled expression.";
+    struct Case {
+        const char* global;  // initial value of a global text variable
+        const char* local;   // of a variable of the script the jump loads
+        bool startsUp;
+        std::string text;
+        std::int64_t ib;
+    };
+    const std::string atJump = "[対象ファイル]\nmain.src\n\n[場所]\n6 行目\n\n[内容]\n\n";
+    const Case cases[] = {
+        {"x\"7E0000\"", "\"\"", false, kUnknown, 5},        // an unknown operation
+        {"x\"4D0500226122\"", "\"\"", false, kUnknown, 5},  // a record longer than the expression
+        {"x\"4D03002261\"", "\"\"", false, kUnknown, 5},    // cut inside its record
+        {"x\"4D020022 61\"", "\"\"", false, kUnknown, 5},   // a literal without its delimiter
+        {"\"ok\"", "x\"7E0000\"", true, atJump + kUnknown, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.global) + " " + c.local);
+        auto rig = std::make_unique<ScriptRun>();
+        ASSERT_TRUE(rig->assemble(std::string("var int ib @1000 = 5\nvar text gt = ") + c.global +
+                                  "\nscript \"main.src\"\nSYSTEM_START:\n    ib = 6\n    goto OTHER\n"
+                                  "script \"other.src\"\nlocal text lt = " +
+                                  c.local + "\nOTHER:\n    ib = 20\n    wait frames=1000\n"));
+        EXPECT_EQ(rig->loadAssembled(), c.startsUp);
+        if (c.startsUp) rig->frames(2);
+        EXPECT_EQ(rig->composedTexts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(rig->valueOf({1000, 0, 0}), Value(c.ib));
+    }
+}
+
 }  // namespace
 }  // namespace qalen::test
