@@ -82,5 +82,23 @@ TEST(ForeignSet, RunsByTheIdsWithItsOwnNamesAndTexts) {
     }
 }
 
+// Another compiler may share expression bytes between records and lay them out in any order: records are
+// read by their own lengths and offsets.
+TEST(ForeignSet, SharedExpressionBytes) {
+    auto rig = std::make_unique<ScriptRun>();
+    // B 7 at offset 0, H 1000 at offset 4; both assignments use the same two expressions.
+    ASSERT_TRUE(rig->run(R"(var int ib @1000 = 5
+script "main.src"
+exprdata x"42010007 480300 00E803"
+SYSTEM_START:
+    cmd 53 #0(sel=1, len=6, off=4), #1(sel=1, len=4, off=0)
+    cmd 53 #0(sel=1, len=6, off=4, extra=1), #1(sel=1, len=4, off=0)
+    cmd 53 #0(sel=1, len=6, off=4, extra=3), #1(sel=1, len=6, off=4)
+    wait frames=1000
+)"));
+    EXPECT_TRUE(rig->errors.errors.empty());
+    EXPECT_EQ(rig->valueOf({1000, 0, 0}), Value(std::int64_t{196}));  // (7 + 7) * 14
+}
+
 }  // namespace
 }  // namespace qalen::test
