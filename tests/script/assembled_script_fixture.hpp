@@ -4,8 +4,8 @@
 // them.
 //
 // Checks name variables by number (declare them with `@NUMBER`) and compare texts in UTF-8. Errors can be
-// compared by number and stop flag, and by their text as the engine composes it from the set's error texts
-// (without the location header).
+// compared by number and stop flag, and by their text as the engine composes it from the set's error texts:
+// without the location header (errorTexts), or as shown, header included (MachineRig::composedTexts).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,15 +38,24 @@ class AssembledScriptRig : public MachineRig {
   public:
     // Assembles a whole source and loads the set (which starts "SYSTEM" at SYSTEM_START). False after a
     // test failure that says why.
-    bool loadSource(const std::string& source) {
+    bool loadSource(const std::string& source) { return assemble(source) && loadAssembled(); }
+    // The same in two steps, so a test can damage the files in between.
+    bool assemble(const std::string& source) {
         assembly_ = qvasm::assembleToMemory(source);
-        if (!assembly_.ok) {
-            ADD_FAILURE() << assembly_.errorText();
-            return false;
-        }
+        if (!assembly_.ok) ADD_FAILURE() << assembly_.errorText();
+        return assembly_.ok;
+    }
+    bool loadAssembled() {
         for (const auto& [name, bytes] : assembly_.files) files.files[name] = bytes;
         return machine.loadAll();
     }
+    // Loads the source and runs one frame.
+    bool runSource(const std::string& source) {
+        if (!loadSource(source)) return false;
+        frame();
+        return true;
+    }
+    qvasm::Assembly& assembly() { return assembly_; }
 
     // A variable element read by the kind of the expected value (texts by the variable's kind).
     ScriptValue valueOf(const VariableCheck& c) {
@@ -95,6 +104,11 @@ class AssembledScriptRig : public MachineRig {
   private:
     qvasm::Assembly assembly_;
 };
+
+// The location header the engine puts before the text of an error reported while a script runs.
+inline std::string locatedText(const std::string& file, int line, const std::string& text) {
+    return "[対象ファイル]\n" + file + "\n\n[場所]\n" + std::to_string(line) + " 行目\n\n[内容]\n\n" + text;
+}
 
 struct ExpectedError {
     int code;

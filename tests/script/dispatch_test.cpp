@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "script/assembled_script.hpp"
+#include "script/assembled_script_fixture.hpp"
 #include "script/command_table.hpp"
 #include "script/machine_fixture.hpp"
 
@@ -159,8 +159,9 @@ SYSTEM_START:
     };
     for (auto [statement, text] : cases) {
         SCOPED_TRACE(statement);
-        auto rig = std::make_unique<ScriptRun>();
-        ASSERT_TRUE(rig->run(std::string(kCatalogue) + "    " + statement + "\n    wait frames=1000\n"));
+        auto rig = std::make_unique<AssembledScriptRig>();
+        ASSERT_TRUE(
+            rig->runSource(std::string(kCatalogue) + "    " + statement + "\n    wait frames=1000\n"));
         EXPECT_EQ(rig->composedTexts(), std::vector<std::string>{locatedText("main.src", 9, text)});
         ASSERT_EQ(rig->composed.errors.size(), 1u);
         EXPECT_TRUE(rig->composed.errors[0].stop);

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "script/assembled_script.hpp"
+#include "script/assembled_script_fixture.hpp"
 
 namespace qalen::test {
 namespace {
+
+using Value = ScriptValue;
+using Check = VariableCheck;
 
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
@@ -66,8 +69,8 @@ void runRows(const std::vector<Row>& rows, const std::string& setup = "") {
             body += "    " + target + " = " + r.value + "\n";
         checks.push_back({number, static_cast<std::int64_t>(k), r.expected});
     }
-    auto rig = std::make_unique<ScriptRun>();
-    ASSERT_TRUE(rig->run(source(body)));
+    auto rig = std::make_unique<AssembledScriptRig>();
+    ASSERT_TRUE(rig->runSource(source(body)));
     EXPECT_TRUE(rig->errors.errors.empty()) << rig->errors.codes().front();
     for (std::size_t k = 0; k < rows.size(); ++k)
         EXPECT_EQ(rig->valueOf(checks[k]), rows[k].expected)
@@ -253,12 +256,12 @@ TEST(ExpressionScripts, SubscriptsReferencesAndIndirectVariables) {
 // Commands read the variable the evaluation touched last: an assignment's target is the last variable of its
 // expression, and the reference prefixes do not change that.
 TEST(ExpressionScripts, TheVariableReportNamesTheLastVariable) {
-    auto rig = std::make_unique<ScriptRun>();
+    auto rig = std::make_unique<AssembledScriptRig>();
     ASSERT_TRUE(
-        rig->run(source("    let target += ib + ia[2], value = 5\n"
-                        "    let target = { H 1000 V 1001 B 3 ) + B 1 + }, value = 7\n"
-                        "    let target = `ia[4], value = 9\n"
-                        "    varinfo source=i34, target=ia[1] + ib, dimcount\n")));
+        rig->runSource(source("    let target += ib + ia[2], value = 5\n"
+                              "    let target = { H 1000 V 1001 B 3 ) + B 1 + }, value = 7\n"
+                              "    let target = `ia[4], value = 9\n"
+                              "    varinfo source=i34, target=ia[1] + ib, dimcount\n")));
     EXPECT_TRUE(rig->errors.errors.empty());
     for (const Check& c : std::vector<Check>{{IA, 2, 5}, {IA, 3, 7}, {IA, 4, 9}, {IB, 0, 2}, {IA, 1, 0}})
         EXPECT_EQ(rig->valueOf(c), c.expected) << c.element;
@@ -267,17 +270,17 @@ TEST(ExpressionScripts, TheVariableReportNamesTheLastVariable) {
 // A jump whose label is a constant text is found at load time; one that reads a variable is found by name
 // when it runs. Both arrive.
 TEST(ExpressionScripts, ConstantLabelsAreResolvedWhenTheScriptLoads) {
-    auto rig = std::make_unique<ScriptRun>();
+    auto rig = std::make_unique<AssembledScriptRig>();
     ASSERT_TRUE(
-        rig->run(source("    tb = \"SECOND\"\n"
-                        "    goto [\"FIR\" + \"ST\"]\n"
-                        "    ib = 100\n"
-                        "FIRST:\n"
-                        "    ir[0] = 1\n"
-                        "    goto [tb]\n"
-                        "    ib = 200\n"
-                        "SECOND:\n"
-                        "    ir[1] = 2\n")));
+        rig->runSource(source("    tb = \"SECOND\"\n"
+                              "    goto [\"FIR\" + \"ST\"]\n"
+                              "    ib = 100\n"
+                              "FIRST:\n"
+                              "    ir[0] = 1\n"
+                              "    goto [tb]\n"
+                              "    ib = 200\n"
+                              "SECOND:\n"
+                              "    ir[1] = 2\n")));
     EXPECT_TRUE(rig->errors.errors.empty());
     const ScriptImage& image = *rig->machine.systemThread().image;
     std::vector<bool> resolved;
@@ -304,8 +307,8 @@ void runErrorRows(const std::vector<ErrorRow>& rows) {
         const std::string before =
             std::string(kVariables) + "script \"main.src\"\nSYSTEM_START:\n" + kPrologue;
         const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
-        auto rig = std::make_unique<ScriptRun>();
-        ASSERT_TRUE(rig->run(before + "    " + r.statement + "\n    ir[0] = 1\n"));
+        auto rig = std::make_unique<AssembledScriptRig>();
+        ASSERT_TRUE(rig->runSource(before + "    " + r.statement + "\n    ir[0] = 1\n"));
         ASSERT_EQ(rig->errors.codes(), std::vector<int>{r.code});
         EXPECT_TRUE(rig->errors.errors[0].stop);
         EXPECT_TRUE(rig->host.quitting());

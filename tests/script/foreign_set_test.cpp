@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "script/assembled_script.hpp"
+#include "script/assembled_script_fixture.hpp"
 
 namespace qalen::test {
 namespace {
+
+using Value = ScriptValue;
+using Check = VariableCheck;
 
 constexpr const char* kCatalogueAndTexts = R"(catalogue empty
 command 53 代入
@@ -69,9 +72,9 @@ TEST(ForeignSet, RunsByTheIdsWithItsOwnNamesAndTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
-        auto rig = std::make_unique<ScriptRun>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ASSERT_TRUE(
-            rig->run(std::string(kCatalogueAndTexts) + "    " + c.last + "\n    待機 フレーム=1000\n"));
+            rig->runSource(std::string(kCatalogueAndTexts) + "    " + c.last + "\n    待機 フレーム=1000\n"));
         EXPECT_EQ(rig->composedTexts(),
                   std::vector<std::string>{locatedText("main.src", lastLine(), c.text)});
         const std::vector<Check> checks = {
@@ -85,9 +88,9 @@ TEST(ForeignSet, RunsByTheIdsWithItsOwnNamesAndTexts) {
 // Another compiler may share expression bytes between records and lay them out in any order: records are
 // read by their own lengths and offsets.
 TEST(ForeignSet, SharedExpressionBytes) {
-    auto rig = std::make_unique<ScriptRun>();
+    auto rig = std::make_unique<AssembledScriptRig>();
     // B 7 at offset 0, H 1000 at offset 4; both assignments use the same two expressions.
-    ASSERT_TRUE(rig->run(R"(var int ib @1000 = 5
+    ASSERT_TRUE(rig->runSource(R"(var int ib @1000 = 5
 script "main.src"
 exprdata x"42010007 480300 00E803"
 SYSTEM_START:

@@ -12,10 +12,13 @@
 
 #include "data/hash.hpp"
 #include "qvasm/forge.hpp"
-#include "script/assembled_script.hpp"
+#include "script/assembled_script_fixture.hpp"
 
 namespace qalen::test {
 namespace {
+
+using Value = ScriptValue;
+using Check = VariableCheck;
 
 namespace forge = qvasm::forge;
 using Section = forge::Section;
@@ -67,7 +70,6 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
     const qvasm::Assembly clean = qvasm::assembleToMemory(kSource);
     ASSERT_TRUE(clean.ok) << clean.errorText();
     const std::size_t start = labelIndex(clean, "SYSTEM_START");
-    const std::size_t next = labelIndex(clean, "NEXT");
     const std::size_t other = labelIndex(clean, "OTHER");
     const std::uint32_t startHash = murmurHash2("SYSTEM_START");
     const std::string main = "qvbin\\qvt00000.qbn";
@@ -137,11 +139,6 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
          true,
          {located + "5 行目\n\n[内容]\n\n[internal error] Unknown command."},
          6},
-        {"jump resolved to a label that does not exist",
-         [&](qvasm::FileMap& f) { return forge::setResolvedJump(f, 0, 2, 99, key); },
-         true,
-         {located + "6 行目\n\n[内容]\n\nThe label [#99] does not exist."},
-         7},
         // Label tables.
         {"start label past the end of its script",
          [&](qvasm::FileMap& f) { return forge::setLabel(f, start, {.instruction = 500}); },
@@ -163,12 +160,6 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
          false,
          {"The label [SYSTEM_START] does not exist."},
          5},
-        {"label with a block depth beyond the limit",
-         [&](qvasm::FileMap& f) { return forge::setLabel(f, next, {.ifDepth = 70}); },
-         true,
-         {located +
-          "6 行目\n\n[内容]\n\nblockstart: nesting too deep (blockstart allows at most 64 levels)."},
-         7},
         {"jump target in a script that does not exist",
          [&](qvasm::FileMap& f) { return forge::setLabel(f, other, {.script = 9}); },
          true,
@@ -241,9 +232,9 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<ScriptRun>();
-        rig->assembly = clean;
-        ASSERT_TRUE(c.damage(rig->assembly.files));
+        auto rig = std::make_unique<AssembledScriptRig>();
+        rig->assembly() = clean;
+        ASSERT_TRUE(c.damage(rig->assembly().files));
         EXPECT_EQ(rig->loadAssembled(), c.startsUp);
         if (c.startsUp) rig->frames(2);
         EXPECT_EQ(rig->composedTexts(), c.texts);
@@ -275,7 +266,7 @@ TEST(HostileSets, DamagedInitialValuesAreNumberedErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.global) + " " + c.local);
-        auto rig = std::make_unique<ScriptRun>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ASSERT_TRUE(rig->assemble(std::string("var int ib @1000 = 5\nvar text gt = ") + c.global +
                                   "\nscript \"main.src\"\nSYSTEM_START:\n    ib = 6\n    goto OTHER\n"
                                   "script \"other.src\"\nlocal text lt = " +

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "script/assembled_script.hpp"
+#include "script/assembled_script_fixture.hpp"
 
 namespace qalen::test {
 namespace {
+
+using Value = ScriptValue;
+using Check = VariableCheck;
 
 // Numbers fixed so the checks can name them; 1015 is a slot no definition gives a kind.
 constexpr const char* kVariables = R"(var int ib @1000 = 5
@@ -52,8 +55,8 @@ struct ScriptCase {
 void runCases(const std::vector<ScriptCase>& cases) {
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<ScriptRun>();
-        ASSERT_TRUE(rig->run(source(c.body)));
+        auto rig = std::make_unique<AssembledScriptRig>();
+        ASSERT_TRUE(rig->runSource(source(c.body)));
         EXPECT_TRUE(rig->errors.errors.empty()) << rig->errors.codes().front();
         for (const Check& check : c.checks)
             EXPECT_EQ(rig->valueOf(check), check.expected) << check.number << "[" << check.element << "]";
@@ -61,15 +64,15 @@ void runCases(const std::vector<ScriptCase>& cases) {
 }
 
 TEST(VariableScripts, DeclarationsShapeAndFillTheVariable) {
-    auto rig = std::make_unique<ScriptRun>();
+    auto rig = std::make_unique<AssembledScriptRig>();
     ASSERT_TRUE(
-        rig->run(source("    dim int a2[3][4] = 7\n"
-                        "    a2[2, 1] = 1\n"
-                        "    dim double d2[2] = 7 / 2\n"
-                        "    dim double da[2] = 7.0 / 2\n"
-                        "    dim text t2[2][1][3] = \"x\" + str(1)\n"
-                        "    dim int ia[2 * 3 + 1] = -1\n"
-                        "    dim int ib[2][2][2][2][2][2][2][2] = 3\n")));
+        rig->runSource(source("    dim int a2[3][4] = 7\n"
+                              "    a2[2, 1] = 1\n"
+                              "    dim double d2[2] = 7 / 2\n"
+                              "    dim double da[2] = 7.0 / 2\n"
+                              "    dim text t2[2][1][3] = \"x\" + str(1)\n"
+                              "    dim int ia[2 * 3 + 1] = -1\n"
+                              "    dim int ib[2][2][2][2][2][2][2][2] = 3\n")));
     EXPECT_TRUE(rig->errors.errors.empty());
     const Variables& v = rig->machine.variables;
     const VariableRecord& a2 = *v.find(A2);
@@ -88,16 +91,16 @@ TEST(VariableScripts, DeclarationsShapeAndFillTheVariable) {
     EXPECT_EQ(v.find(IB)->elementCount, 256);
 
     // Declaring again replaces the shape, the kind and every value; without sizes there is one element.
-    rig = std::make_unique<ScriptRun>();
+    rig = std::make_unique<AssembledScriptRig>();
     ASSERT_TRUE(
-        rig->run(source("    dim int a2[3][4] = 7\n"
-                        "    dim int a2[2] = 4\n"
-                        "    ir[0] = a2[1]\n"
-                        "    dim int a2 = 3\n"
-                        "    ir[1] = a2\n"
-                        "    dim text a2[2]\n"
-                        "    ir[2] = $70[`a2]\n"
-                        "    dim int hi[2000][2000] = 9\n")));
+        rig->runSource(source("    dim int a2[3][4] = 7\n"
+                              "    dim int a2[2] = 4\n"
+                              "    ir[0] = a2[1]\n"
+                              "    dim int a2 = 3\n"
+                              "    ir[1] = a2\n"
+                              "    dim text a2[2]\n"
+                              "    ir[2] = $70[`a2]\n"
+                              "    dim int hi[2000][2000] = 9\n")));
     EXPECT_TRUE(rig->errors.errors.empty());
     const VariableRecord& again = *rig->machine.variables.find(A2);
     EXPECT_EQ(again.kind, ValueKind::Text);
@@ -240,8 +243,8 @@ struct ErrorRow {
 void runErrorRows(const std::vector<ErrorRow>& rows) {
     for (const ErrorRow& r : rows) {
         SCOPED_TRACE(r.statement);
-        auto rig = std::make_unique<ScriptRun>();
-        ASSERT_TRUE(rig->run(source("    " + r.statement + "\n    ir[0] = 1\n")));
+        auto rig = std::make_unique<AssembledScriptRig>();
+        ASSERT_TRUE(rig->runSource(source("    " + r.statement + "\n    ir[0] = 1\n")));
         ASSERT_EQ(rig->errors.codes(), std::vector<int>{r.code});
         EXPECT_TRUE(rig->errors.errors[0].stop);
         EXPECT_TRUE(rig->host.quitting());
@@ -291,7 +294,7 @@ int runsOutOfMemory(ScriptMachine&) {
 
 // A command that cannot get its memory stops the engine with the out-of-memory error, located like any other.
 TEST(VariableScripts, RunningOutOfMemoryIsReportedWhereItHappened) {
-    auto rig = std::make_unique<ScriptRun>();
+    auto rig = std::make_unique<AssembledScriptRig>();
     ASSERT_TRUE(rig->assemble(source("    ib = 6\n    check15 value=1\n    ib = 7\n")));
     rig->machine.commands.slots[15] = runsOutOfMemory;
     ASSERT_TRUE(rig->loadAssembled());
