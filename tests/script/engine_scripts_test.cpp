@@ -17,6 +17,21 @@ const ReportVariable* variable(const RunReport& report, std::int64_t number) {
     return nullptr;
 }
 
+class EngineScripts : public ::testing::Test {
+  protected:
+    // A game folder with the default configuration and the scripts of `qvasmSource`.
+    void useScripts(const char* qvasmSource) {
+        game.writeConfiguration();
+        game.writeScripts(qvasmSource);
+    }
+    static platform::InputEvent focusEvent(platform::InputEvent::Type type) {
+        platform::InputEvent event;
+        event.type = type;
+        return event;
+    }
+    test::GameFolder game;
+};
+
 // Two threads run one routine and log in every frame, each with its own mark (its first thread parameter):
 // walk order puts the higher order key first. The SYSTEM thread reads the command line, its own name and the
 // thread count.
@@ -50,10 +65,8 @@ LOG_LOOP:
     goto LOG_LOOP
 )";
 
-TEST(EngineScripts, ThreadsRunInWalkOrderAndTheReportListsTheVariables) {
-    test::GameFolder game;
-    game.writeConfiguration();
-    game.writeScripts(kThreadsGame);
+TEST_F(EngineScripts, ThreadsRunInWalkOrderAndTheReportListsTheVariables) {
+    useScripts(kThreadsGame);
     test::HeadlessRunOptions options;
     options.scriptArgs = {"first", "second"};
     const test::HeadlessRun run = test::runHeadless(game.host(), 6, options);
@@ -95,15 +108,11 @@ LOOP:
     goto LOOP
 )";
 
-TEST(EngineScripts, AnInactiveWindowPausesScriptsAndTheirTimersWhenNotRunningInTheBackground) {
-    test::GameFolder game;
-    game.writeConfiguration();
-    game.writeScripts(kCountingGame);
+TEST_F(EngineScripts, AnInactiveWindowPausesScriptsAndTheirTimersWhenNotRunningInTheBackground) {
+    useScripts(kCountingGame);
     test::HeadlessRunOptions options;
-    platform::InputEvent deactivate;
-    deactivate.type = platform::InputEvent::Type::Deactivate;
-    platform::InputEvent activate;
-    activate.type = platform::InputEvent::Type::Activate;
+    const platform::InputEvent deactivate = focusEvent(platform::InputEvent::Type::Deactivate);
+    const platform::InputEvent activate = focusEvent(platform::InputEvent::Type::Activate);
     options.inputAtFrame = {{3, deactivate}};
     const std::uint64_t resumeAt = options.clockStartMs + 5000;
     options.inputAtTime = {{resumeAt, activate}};
@@ -121,13 +130,10 @@ TEST(EngineScripts, AnInactiveWindowPausesScriptsAndTheirTimersWhenNotRunningInT
     EXPECT_LT(timer, 200);
 }
 
-TEST(EngineScripts, APauseThatNeverEndsEndsAHeadlessRunWithItsBudget) {
-    test::GameFolder game;
-    game.writeConfiguration();
-    game.writeScripts(kCountingGame);
+TEST_F(EngineScripts, APauseThatNeverEndsEndsAHeadlessRunWithItsBudget) {
+    useScripts(kCountingGame);
     test::HeadlessRunOptions options;
-    platform::InputEvent deactivate;
-    deactivate.type = platform::InputEvent::Type::Deactivate;
+    const platform::InputEvent deactivate = focusEvent(platform::InputEvent::Type::Deactivate);
     options.inputAtFrame = {{2, deactivate}};
     options.everyFrame = [](Engine& e) { e.display.runInBackground = 0; };
     const test::HeadlessRun run = test::runHeadless(game.host(), 5, options);
@@ -140,13 +146,10 @@ TEST(EngineScripts, APauseThatNeverEndsEndsAHeadlessRunWithItsBudget) {
     EXPECT_GE(run.endClockMs, test::HeadlessRunOptions{}.clockStartMs + 5000);
 }
 
-TEST(EngineScripts, RunningInTheBackgroundIgnoresAnInactiveWindow) {
-    test::GameFolder game;
-    game.writeConfiguration();
-    game.writeScripts(kCountingGame);
+TEST_F(EngineScripts, RunningInTheBackgroundIgnoresAnInactiveWindow) {
+    useScripts(kCountingGame);
     test::HeadlessRunOptions options;
-    platform::InputEvent deactivate;
-    deactivate.type = platform::InputEvent::Type::Deactivate;
+    const platform::InputEvent deactivate = focusEvent(platform::InputEvent::Type::Deactivate);
     options.inputAtFrame = {{2, deactivate}};
     const test::HeadlessRun run = test::runHeadless(game.host(), 6, options);
     ASSERT_TRUE(run.errors.empty());
@@ -154,10 +157,8 @@ TEST(EngineScripts, RunningInTheBackgroundIgnoresAnInactiveWindow) {
     EXPECT_LT(run.endClockMs, options.clockStartMs + 1000);
 }
 
-TEST(EngineScripts, AGameWithoutItsStartLabelStopsAtStartUp) {
-    test::GameFolder game;
-    game.writeConfiguration();
-    game.writeScripts("script \"main.src\"\nELSEWHERE:\n    wait frames=1\n");
+TEST_F(EngineScripts, AGameWithoutItsStartLabelStopsAtStartUp) {
+    useScripts("script \"main.src\"\nELSEWHERE:\n    wait frames=1\n");
     const test::HeadlessRun run = test::runHeadless(game.host(), 3);
     ASSERT_FALSE(run.errors.empty());
     EXPECT_EQ(run.errors.front().code, 108180);
@@ -167,10 +168,8 @@ TEST(EngineScripts, AGameWithoutItsStartLabelStopsAtStartUp) {
 }
 
 // The math command's random numbers come from a generator seeded with the millisecond clock at start-up.
-TEST(EngineScripts, RandomNumbersFollowTheClockAtStartUp) {
-    test::GameFolder game;
-    game.writeConfiguration();
-    game.writeScripts(R"(
+TEST_F(EngineScripts, RandomNumbersFollowTheClockAtStartUp) {
+    useScripts(R"(
 var int r[4]
 script "main.src"
 SYSTEM_START:
@@ -195,10 +194,8 @@ IDLE:
 }
 
 // A system variable of a part of the engine that does not exist yet reads 0 and says so, once per part.
-TEST(EngineScripts, ReadingAnUnavailableSystemVariableIsNoticedOnce) {
-    test::GameFolder game;
-    game.writeConfiguration();
-    game.writeScripts(R"(
+TEST_F(EngineScripts, ReadingAnUnavailableSystemVariableIsNoticedOnce) {
+    useScripts(R"(
 var int key = 7
 script "main.src"
 SYSTEM_START:
