@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <span>
 #include <string>
 
@@ -60,6 +61,38 @@ void forEachFieldExtreme(const Bytes& image, std::span<const Field> fields, Chec
     for (const Field& field : fields)
         for (Extreme e : {Extreme::Zero, Extreme::MinusOne, Extreme::SignedMax})
             check(withField(image, field, e), std::string(field.name) + " = " + extremeName(e));
+}
+
+// `image` damaged at random the way disks and careless tools damage files: a few bytes overwritten, the end
+// cut off, a 32-bit field set to an extreme, or bytes inserted. The same generator state gives the same
+// damage.
+inline Bytes randomlyDamaged(const Bytes& image, std::mt19937& random, std::string& description) {
+    Bytes out = image;
+    auto below = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random() % n); };
+    switch (random() % 4) {
+        case 0:
+            description = "bytes overwritten";
+            for (std::size_t i = 0, n = 1 + below(7); i < n && !out.empty(); ++i)
+                out[below(out.size())] = static_cast<std::uint8_t>(random());
+            break;
+        case 1:
+            description = "cut short";
+            out.resize(below(out.size()));
+            break;
+        case 2: {
+            description = "field set to an extreme";
+            const Extreme extremes[] = {Extreme::Zero, Extreme::MinusOne, Extreme::SignedMax};
+            if (out.size() >= 4)
+                out = withField(out, Field{below(out.size() - 3), 4, ""}, extremes[random() % 3]);
+            break;
+        }
+        default:
+            description = "bytes inserted";
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(below(out.size() + 1)), 1 + below(8),
+                       static_cast<std::uint8_t>(random()));
+            break;
+    }
+    return out;
 }
 
 }  // namespace qalen::test
