@@ -1,11 +1,15 @@
-// The demo game with one of its compiled files damaged at random, many times over: every run starts or stops
-// with a numbered error and ends with its report, never a crash (the sanitizer build checks the memory side).
+// The demo game with one of its compiled files, or its pack, damaged at random, many times over: every run
+// plays or stops with a numbered error and ends with its report, never a crash (the sanitizer build checks
+// the memory side). Damage the recovery records can mend plays as if there were none.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "data/pack_format.hpp"
+#include "data/support_libraries.hpp"
+#include "qpfpack/pack_writer.hpp"
 #include "support/game_folder.hpp"
 #include "support/hostile_input.hpp"
 #include "support/run_headless.hpp"
@@ -18,6 +22,16 @@ std::string demoSource() {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A run either plays its frames or stops with a numbered error that carries the stop flag.
+void expectPlaysOrStopsWithAnError(const test::HeadlessRun& run) {
+    if (run.report.ended == RunEnd::Error) {
+        ASSERT_FALSE(run.errors.empty());
+        EXPECT_TRUE(run.errors.back().stop);
+    } else {
+        EXPECT_EQ(run.report.ended, RunEnd::Frames);
+    }
 }
 
 TEST(DamagedDemo, EveryDamagedFileEndsInANumberedErrorOrARunNeverACrash) {
@@ -34,12 +48,32 @@ TEST(DamagedDemo, EveryDamagedFileEndsInANumberedErrorOrARunNeverACrash) {
             game.write(name, name == target->first ? test::randomlyDamaged(bytes, random, damage) : bytes);
         SCOPED_TRACE(target->first + ": " + damage + " (round " + std::to_string(round) + ")");
         const test::HeadlessRun run = test::runHeadless(game.host(), 10);
-        if (run.report.ended == RunEnd::Error) {
-            ASSERT_FALSE(run.errors.empty());
-            EXPECT_TRUE(run.errors.back().stop);
-        } else {
-            EXPECT_EQ(run.report.ended, RunEnd::Frames);
-        }
+        expectPlaysOrStopsWithAnError(run);
+    }
+}
+
+TEST(DamagedDemo, ADamagedPackEndsInANumberedErrorOrARunNeverACrash) {
+    std::vector<tools::qpfpack::PackFileInput> inputs(1);
+    inputs[0].name = "qvbin\\qvcfg.qbn";
+    inputs[0].data = test::configurationImage({});
+    for (const auto& [name, bytes] : test::assembledScriptFiles(demoSource())) {
+        tools::qpfpack::PackFileInput input;
+        input.name = name;
+        input.data = bytes;
+        inputs.push_back(std::move(input));
+    }
+    data::PackNameCodec codec{DataKeys{}};
+    const tools::qpfpack::BuiltPack pack =
+        tools::qpfpack::buildPack(inputs, codec, data::linkedSupportLibraries());
+    ASSERT_TRUE(pack.error.empty()) << pack.error;
+    test::GameFolder game;
+    std::mt19937 random(1213);
+    for (int round = 0; round < 40; ++round) {
+        std::string damage;
+        game.write("game.qpf", test::randomlyDamaged(pack.bytes, random, damage));
+        SCOPED_TRACE(damage + " (round " + std::to_string(round) + ")");
+        const test::HeadlessRun run = test::runHeadless(game.host(), 10);
+        expectPlaysOrStopsWithAnError(run);
     }
 }
 
