@@ -51,6 +51,8 @@ void EngineScriptRuntime::defineEngineSystemVariables() {
     Engine& e = engine_;
     EngineGlobals& g = e.globals;
     table.defineInteger(3, [&g](std::int64_t) -> std::int64_t { return g.directXVersion; });
+    // Start-up clears the configuration's sound switch when the sound device could not be opened.
+    table.defineInteger(4, [&e](std::int64_t) -> std::int64_t { return e.config.sound != 0 ? 1 : 0; });
     table.defineInteger(
         5, [&e](std::int64_t) { return as32BitMemorySize(e.platform.systemInfo->totalMemoryBytes()); });
     table.defineInteger(6, [&e](std::int64_t) {

@@ -212,5 +212,69 @@ SYSTEM_START:
               std::string::npos);
 }
 
+// The system variables the engine's own state answers, read by a script and compared with that state.
+TEST_F(EngineScripts, TheEngineAnswersTheSystemVariablesOfItsOwnState) {
+    useScripts(R"(
+var int values[12]
+var text folders[4]
+script "main.src"
+SYSTEM_START:
+    values[0] = $3
+    values[1] = $4
+    values[2] = $5
+    values[3] = $6
+    values[4] = $7
+    values[5] = $9
+    values[6] = $11
+    values[7] = $114
+    values[8] = $115
+    values[9] = $116
+    values[10] = $121
+    values[11] = $2
+    folders[0] = $103
+    folders[1] = $104
+    folders[2] = $106
+    folders[3] = $107
+IDLE:
+    wait frames=1
+    goto IDLE
+)");
+    std::vector<std::int64_t> expected;
+    std::vector<std::string> expectedFolders;
+    test::HeadlessRunOptions options;
+    options.everyFrame = [&](Engine& e) {
+        const EngineGlobals& g = e.globals;
+        expected = {g.directXVersion,
+                    0,
+                    0,
+                    0,
+                    0,
+                    g.gameFolderReadOnly,
+                    e.config.developmentMode,
+                    g.desktopBits,
+                    g.desktopWidth,
+                    g.desktopHeight,
+                    e.userSettings.scriptSwitch,
+                    g.osVersionCode};
+        expectedFolders = {g.exeFolder, e.paths.currentFolder(), g.appDataPath, g.documentsPath};
+    };
+    const test::HeadlessRun run = test::runHeadless(game.host(), 2, options);
+    ASSERT_TRUE(run.errors.empty());
+    // No part of the engine that is missing was asked for.
+    EXPECT_TRUE(run.messages.empty());
+    std::vector<std::int64_t> values = variable(run.report, 1000)->ints;
+    // Memory: total, load in percent, available; a 32-bit program never sees more than 4 GiB - 1.
+    EXPECT_GT(values[2], 0);
+    EXPECT_LE(values[2], 0xFFFFFFFFLL);
+    EXPECT_GE(values[3], 0);
+    EXPECT_LE(values[3], 100);
+    EXPECT_LE(values[4], values[2]);
+    values[2] = values[3] = values[4] = 0;
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(variable(run.report, 1001)->texts, expectedFolders);
+    EXPECT_GT(expected[8], 0) << "the headless desktop has a size";
+    EXPECT_GT(expected[9], 0);
+}
+
 }  // namespace
 }  // namespace qalen
