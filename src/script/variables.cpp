@@ -151,15 +151,22 @@ bool Variables::storeSystem(std::uint32_t number, std::int64_t element, const Va
     return false;
 }
 
-bool Variables::storeInteger(std::uint32_t number, std::int64_t element, std::int64_t value) {
+template <class Number>
+bool Variables::storeNumber(std::uint32_t number, std::int64_t element, Number value) {
     VariableRecord* record = find(number);
     if (!record) return true;
     bool ok = true;
-    auto again = [&](std::uint32_t n, std::int64_t e) { return storeInteger(n, e, value); };
+    auto again = [&](std::uint32_t n, std::int64_t e) { return storeNumber(n, e, value); };
     if (number < kFirstUserVariable && storeSystem(number, element, value, again, ok)) return ok;
     switch (record->kind) {
         case ValueKind::Integer:
-            if (record->validElement(element)) record->integers[static_cast<std::size_t>(element)] = value;
+            if (record->validElement(element)) {
+                std::int64_t& target = record->integers[static_cast<std::size_t>(element)];
+                if constexpr (std::is_same_v<Number, double>)
+                    target = numeric::truncateToInt64(value);
+                else
+                    target = value;
+            }
             return true;
         case ValueKind::Double:
             if (record->validElement(element))
@@ -173,26 +180,12 @@ bool Variables::storeInteger(std::uint32_t number, std::int64_t element, std::in
     return true;
 }
 
+bool Variables::storeInteger(std::uint32_t number, std::int64_t element, std::int64_t value) {
+    return storeNumber(number, element, value);
+}
+
 bool Variables::storeDouble(std::uint32_t number, std::int64_t element, double value) {
-    VariableRecord* record = find(number);
-    if (!record) return true;
-    bool ok = true;
-    auto again = [&](std::uint32_t n, std::int64_t e) { return storeDouble(n, e, value); };
-    if (number < kFirstUserVariable && storeSystem(number, element, value, again, ok)) return ok;
-    switch (record->kind) {
-        case ValueKind::Integer:
-            if (record->validElement(element))
-                record->integers[static_cast<std::size_t>(element)] = numeric::truncateToInt64(value);
-            return true;
-        case ValueKind::Double:
-            if (record->validElement(element)) record->doubles[static_cast<std::size_t>(element)] = value;
-            return true;
-        case ValueKind::Text:
-            return reportWrongKind();
-        case ValueKind::Undefined:
-            return true;
-    }
-    return true;
+    return storeNumber(number, element, value);
 }
 
 bool Variables::storeText(std::uint32_t number, std::int64_t element, std::string_view value) {

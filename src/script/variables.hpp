@@ -124,6 +124,9 @@ class Variables {
     template <class Fill, class Value>
     bool define(std::uint32_t number, std::uint8_t dimCount, const Dimensions& dims, const Fill& fill,
                 const Value& value);
+    // Stores an integer or a double into an element of any number kind.
+    template <class Number>
+    bool storeNumber(std::uint32_t number, std::int64_t element, Number value);
     template <class Value, class Store>
     bool storeSystem(std::uint32_t number, std::int64_t element, const Value& value, const Store& store,
                      bool& ok);
