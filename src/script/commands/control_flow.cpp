@@ -49,6 +49,18 @@ std::optional<int> targetDepth(ScriptMachine& m, int depth, std::int64_t n) {
     return static_cast<int>(t);
 }
 
+// Prepares the arguments of the exit, repeat and next commands and gives the depth of the frame they act on,
+// n levels out from `depth`: 0 when n is 0 or below (the command does nothing), -1 after an error was
+// reported.
+int levelsOutTarget(ScriptMachine& m, int depth) {
+    if (prepareArguments(m) != 0) return -1;
+    const std::optional<std::int64_t> n = countArgument(m);
+    if (!n) return -1;
+    if (*n <= 0) return 0;
+    const std::optional<int> target = targetDepth(m, depth, *n);
+    return target ? *target : -1;
+}
+
 int noOpenBlock(ScriptMachine& m) {
     return m.fail(kErrorNoOpenBlock, {m.currentCommandName()});
 }
@@ -219,32 +231,24 @@ int commandBlockSkip(ScriptMachine& m) {
 }
 
 int commandBlockExit(ScriptMachine& m) {
-    if (prepareArguments(m) != 0) return -1;
-    const std::optional<std::int64_t> n = countArgument(m);
-    if (!n) return -1;
-    if (*n <= 0) return 0;
     ScriptThread& t = *m.currentThread;
-    const std::optional<int> target = targetDepth(m, t.ifDepth, *n);
-    if (!target) return -1;
-    const BlockFrame& frame = t.blocks[static_cast<std::size_t>(*target - 1)];
-    t.ifDepth = *target;
+    const int target = levelsOutTarget(m, t.ifDepth);
+    if (target <= 0) return target;
+    const BlockFrame& frame = t.blocks[static_cast<std::size_t>(target - 1)];
+    t.ifDepth = target;
     t.instructionIndex = frame.end;
     t.loopDepth = frame.savedLoopDepth;
     return 0;
 }
 
 int commandBlockRepeat(ScriptMachine& m) {
-    if (prepareArguments(m) != 0) return -1;
-    const std::optional<std::int64_t> n = countArgument(m);
-    if (!n) return -1;
-    if (*n <= 0) return 0;
     ScriptThread& t = *m.currentThread;
-    const std::optional<int> target = targetDepth(m, t.ifDepth, *n);
-    if (!target) return -1;
-    const BlockFrame& frame = t.blocks[static_cast<std::size_t>(*target - 1)];
+    const int target = levelsOutTarget(m, t.ifDepth);
+    if (target <= 0) return target;
+    const BlockFrame& frame = t.blocks[static_cast<std::size_t>(target - 1)];
     t.instructionIndex = frame.start;
     t.loopDepth = frame.savedLoopDepth;
-    t.ifDepth = *target - 1;
+    t.ifDepth = target - 1;
     return 0;
 }
 
@@ -282,15 +286,11 @@ namespace {
 
 // Loop exit and loop next: continue at the loop end of frame t - 1; an exit also makes that end drop it.
 int leaveLoops(ScriptMachine& m, bool exit) {
-    if (prepareArguments(m) != 0) return -1;
-    const std::optional<std::int64_t> n = countArgument(m);
-    if (!n) return -1;
-    if (*n <= 0) return 0;
     ScriptThread& t = *m.currentThread;
-    const std::optional<int> target = targetDepth(m, t.loopDepth, *n);
-    if (!target) return -1;
-    LoopFrame& frame = t.loops[static_cast<std::size_t>(*target - 1)];
-    t.loopDepth = *target;
+    const int target = levelsOutTarget(m, t.loopDepth);
+    if (target <= 0) return target;
+    LoopFrame& frame = t.loops[static_cast<std::size_t>(target - 1)];
+    t.loopDepth = target;
     t.instructionIndex = frame.end;
     t.ifDepth = frame.savedIfDepth;
     if (exit) {
