@@ -37,6 +37,47 @@ std::uint16_t signature(int ints, int doubles, int texts) {
                                       ((doubles >> 2) & 7));
 }
 
+// The values of a call or return list, numbered per kind (0 integer, 1 double, 2 text) from 1: `i3 = EXPR`
+// names its kind and number, a bare EXPR takes the next number of its kind.
+class CallValueList {
+  public:
+    struct Value {
+        int kind = 0;
+        int index = 0;
+        CompiledExpression expression;
+    };
+
+    Value next(TokenCursor& c, const SymbolLookup& symbols, int line, const char* what) {
+        Value v;
+        v.kind = -1;
+        const Token& t = c.peek();
+        if (t.kind == TokenKind::Identifier && t.text.size() >= 2 && assignOp(c.peek(1)) &&
+            (t.text[0] == 'i' || t.text[0] == 'd' || t.text[0] == 't')) {
+            v.kind = t.text[0] == 'i' ? 0 : t.text[0] == 'd' ? 1 : 2;
+            v.index = std::atoi(t.text.c_str() + 1);
+            c.next();
+            if (!c.acceptPunct("=")) c.fail("'=' expected");
+        }
+        v.expression = compileExpression(c, symbols);
+        if (v.kind < 0) {
+            v.kind = v.expression.type == StaticType::Text     ? 2
+                     : v.expression.type == StaticType::Double ? 1
+                                                               : 0;
+            v.index = ++counts_[v.kind];
+        }
+        if (v.index < 1 || v.index > kMaxParameters)
+            throw SourceError(line, std::string(what) + " are numbered 1..16 per kind");
+        used_[v.kind] = std::max(used_[v.kind], v.index);
+        return v;
+    }
+    // The signature that counts the highest number of each kind.
+    std::uint16_t signatureOfUsed() const { return signature(used_[0], used_[1], used_[2]); }
+
+  private:
+    int counts_[3] = {0, 0, 0};
+    int used_[3] = {0, 0, 0};
+};
+
 }  // namespace
 
 std::size_t Assembler::instructionCount() const {
@@ -355,28 +396,11 @@ void Assembler::callStatement(TokenCursor& c, int line) {
         target.type = StaticType::Text;
     }
     std::vector<PendingArg> args = {expressionArg(0, target, 3)};
-    int counts[3] = {0, 0, 0};
-    int used[3] = {0, 0, 0};
+    CallValueList values;
     if (c.acceptPunct("(")) {
         while (!c.acceptPunct(")")) {
-            int kind = -1, index = 0;
-            const Token& t = c.peek();
-            if (t.kind == TokenKind::Identifier && t.text.size() >= 2 && assignOp(c.peek(1)) &&
-                (t.text[0] == 'i' || t.text[0] == 'd' || t.text[0] == 't')) {
-                kind = t.text[0] == 'i' ? 0 : t.text[0] == 'd' ? 1 : 2;
-                index = std::atoi(t.text.c_str() + 1);
-                c.next();
-                if (!c.acceptPunct("=")) c.fail("'=' expected");
-            }
-            CompiledExpression e = compileExpression(c, *this);
-            if (kind < 0) {
-                kind = e.type == StaticType::Text ? 2 : e.type == StaticType::Double ? 1 : 0;
-                index = ++counts[kind];
-            }
-            if (index < 1 || index > kMaxParameters)
-                throw SourceError(line, "parameters are numbered 1..16 per kind");
-            used[kind] = std::max(used[kind], index);
-            args.push_back(expressionArg(static_cast<std::uint8_t>(kind * 16 + index), e));
+            const CallValueList::Value v = values.next(c, *this, line, "parameters");
+            args.push_back(expressionArg(static_cast<std::uint8_t>(v.kind * 16 + v.index), v.expression));
             if (!c.acceptPunct(",")) {
                 c.expectPunct(")");
                 break;
@@ -384,38 +408,21 @@ void Assembler::callStatement(TokenCursor& c, int line) {
         }
     }
     PendingInstruction& in = emit(kCall, line);
-    in.signature = signature(used[0], used[1], used[2]);
+    in.signature = values.signatureOfUsed();
     in.args = std::move(args);
 }
 
 // return [VALUE, ...]: integers are argument ids 0..15, doubles 16..31, texts 32..47.
 void Assembler::returnStatement(TokenCursor& c, int line) {
     std::vector<PendingArg> args;
-    int counts[3] = {0, 0, 0};
-    int used[3] = {0, 0, 0};
+    CallValueList values;
     while (!c.atStatementEnd()) {
-        int kind = -1, index = 0;
-        const Token& t = c.peek();
-        if (t.kind == TokenKind::Identifier && t.text.size() >= 2 && assignOp(c.peek(1)) &&
-            (t.text[0] == 'i' || t.text[0] == 'd' || t.text[0] == 't')) {
-            kind = t.text[0] == 'i' ? 0 : t.text[0] == 'd' ? 1 : 2;
-            index = std::atoi(t.text.c_str() + 1);
-            c.next();
-            if (!c.acceptPunct("=")) c.fail("'=' expected");
-        }
-        CompiledExpression e = compileExpression(c, *this);
-        if (kind < 0) {
-            kind = e.type == StaticType::Text ? 2 : e.type == StaticType::Double ? 1 : 0;
-            index = ++counts[kind];
-        }
-        if (index < 1 || index > kMaxParameters)
-            throw SourceError(line, "return values are numbered 1..16 per kind");
-        used[kind] = std::max(used[kind], index);
-        args.push_back(expressionArg(static_cast<std::uint8_t>(kind * 16 + index - 1), e));
+        const CallValueList::Value v = values.next(c, *this, line, "return values");
+        args.push_back(expressionArg(static_cast<std::uint8_t>(v.kind * 16 + v.index - 1), v.expression));
         if (!c.acceptPunct(",")) break;
     }
     PendingInstruction& in = emit(kReturn, line);
-    in.signature = signature(used[0], used[1], used[2]);
+    in.signature = values.signatureOfUsed();
     in.args = std::move(args);
 }
 
