@@ -14,6 +14,18 @@ std::uint32_t fourcc(const char* text) {
     return v;
 }
 
+// "FILE: RECORD i of count cut short".
+void cutShort(std::vector<std::string>& problems, const char* file, const char* record, std::uint32_t i,
+              std::uint32_t count) {
+    problems.push_back(std::string(file) + ": " + record + " " + std::to_string(i) + " of " +
+                       std::to_string(count) + " cut short");
+}
+
+// "FILE: N bytes after the WHAT" when the reader has not reached the end.
+void bytesAfter(std::vector<std::string>& problems, const char* file, const ByteReader& r, const char* what) {
+    problems.push_back(std::string(file) + ": " + std::to_string(r.remaining()) + " bytes after the " + what);
+}
+
 bool readHeader(ByteReader& r, FileHeader& header, std::vector<std::string>& problems, const char* what) {
     if (r.u32(header.tag) && r.u32(header.version)) return true;
     problems.push_back(std::string(what) + ": header cut short");
@@ -202,8 +214,7 @@ ConfigFile decodeConfig(ByteSpan file, std::vector<std::string>& problems) {
                            std::to_string(have) + " bytes follow");
         f.titleLength = length;
     }
-    if (!r.atEnd())
-        problems.push_back("qvcfg.qbn: " + std::to_string(r.remaining()) + " bytes after the title");
+    if (!r.atEnd()) bytesAfter(problems, "qvcfg.qbn", r, "title");
     return f;
 }
 
@@ -220,15 +231,13 @@ ErrorTextFile decodeErrorTexts(ByteSpan file, std::vector<std::string>& problems
         std::uint32_t code = 0;
         std::string text;
         if (!r.u32(code) || !r.cstring(text)) {
-            problems.push_back("qve.qbn: record " + std::to_string(i) + " of " + std::to_string(count) +
-                               " cut short");
+            cutShort(problems, "qve.qbn", "record", i, count);
             f.count = count;
             return f;
         }
         f.texts.emplace_back(code, std::move(text));
     }
-    if (!r.atEnd())
-        problems.push_back("qve.qbn: " + std::to_string(r.remaining()) + " bytes after the records");
+    if (!r.atEnd()) bytesAfter(problems, "qve.qbn", r, "records");
     return f;
 }
 
@@ -257,8 +266,7 @@ ScriptListFile decodeScriptList(ByteSpan file, std::vector<std::string>& problem
         bool ok = r.u32(e.number) && r.u32(length) && r.text(e.name, length);
         for (std::uint32_t& v : e.values) ok = ok && r.u32(v);
         if (!ok) {
-            problems.push_back("qvt_list.qbn: entry " + std::to_string(i) + " of " + std::to_string(count) +
-                               " cut short");
+            cutShort(problems, "qvt_list.qbn", "entry", i, count);
             f.count = count;
             return f;
         }
@@ -267,8 +275,7 @@ ScriptListFile decodeScriptList(ByteSpan file, std::vector<std::string>& problem
                                std::to_string(e.number) + ", not below the count " + std::to_string(count));
         f.entries.push_back(std::move(e));
     }
-    if (!r.atEnd())
-        problems.push_back("qvt_list.qbn: " + std::to_string(r.remaining()) + " bytes after the entries");
+    if (!r.atEnd()) bytesAfter(problems, "qvt_list.qbn", r, "entries");
     return f;
 }
 
@@ -300,8 +307,7 @@ VariableFile decodeVariables(ByteSpan file, std::vector<std::string>& problems) 
             if (ok) d.textInit.assign(bytes->begin(), bytes->end());
         }
         if (!ok) {
-            problems.push_back("qvv.qbn: definition " + std::to_string(i) + " of " + std::to_string(count) +
-                               " cut short");
+            cutShort(problems, "qvv.qbn", "definition", i, count);
             f.count = count;
             return f;
         }
@@ -315,8 +321,7 @@ VariableFile decodeVariables(ByteSpan file, std::vector<std::string>& problems) 
         }
         f.defs.push_back(std::move(d));
     }
-    if (!r.atEnd())
-        problems.push_back("qvv.qbn: " + std::to_string(r.remaining()) + " bytes after the definitions");
+    if (!r.atEnd()) bytesAfter(problems, "qvv.qbn", r, "definitions");
     return f;
 }
 
@@ -336,15 +341,13 @@ LabelFile decodeLabels(ByteSpan file, std::vector<std::string>& problems) {
         std::uint8_t length = 0;
         if (!(r.u8(length) && r.text(l.name, length) && r.u32(l.hash) && r.u32(l.instruction) &&
               r.u16(l.script) && r.u8(l.ifDepth) && r.u8(l.loopDepth))) {
-            problems.push_back("qvl.qbn: label " + std::to_string(i) + " of " + std::to_string(count) +
-                               " cut short");
+            cutShort(problems, "qvl.qbn", "label", i, count);
             f.count = count;
             return f;
         }
         f.labels.push_back(std::move(l));
     }
-    if (!r.atEnd())
-        problems.push_back("qvl.qbn: " + std::to_string(r.remaining()) + " bytes after the labels");
+    if (!r.atEnd()) bytesAfter(problems, "qvl.qbn", r, "labels");
     return f;
 }
 
