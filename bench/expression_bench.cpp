@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "script/assignment.hpp"
 #include "script/evaluator.hpp"
 #include "script/variables.hpp"

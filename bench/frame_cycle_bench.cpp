@@ -10,7 +10,7 @@
 #include "core/frame_cycle.hpp"
 #include "core/message_pump.hpp"
 #include "core/message_sinks.hpp"
-#include "display/display_lifecycle.hpp"
+#include "display/display_service.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace {
@@ -20,14 +20,15 @@ void BM_EmptyFrame(benchmark::State& state) {
     std::ostringstream log;
     qalen::RecordingMessageSink sink(log);
     qalen::Engine engine(*platform, sink, qalen::EngineOptions{});
-    qalen::display::createWindowRecords(engine);
+    engine.display().createWindowRecords();
     const int size = static_cast<int>(state.range(0));
-    engine.display.view.viewWidth = size;
-    engine.display.view.viewHeight = size * 3 / 4;
-    engine.display.windows[0].width = engine.display.view.viewWidth;
-    engine.display.windows[0].height = engine.display.view.viewHeight;
-    engine.display.frameBuffer.assign(static_cast<std::size_t>(size) * 4 * (size * 3 / 4) + size * 4 + 4, 0);
-    qalen::display::createMainWindow(engine);
+    engine.display().state().view.viewWidth = size;
+    engine.display().state().view.viewHeight = size * 3 / 4;
+    engine.display().state().windows[0].width = engine.display().state().view.viewWidth;
+    engine.display().state().windows[0].height = engine.display().state().view.viewHeight;
+    engine.display().state().frameBuffer.assign(
+        static_cast<std::size_t>(size) * 4 * (size * 3 / 4) + size * 4 + 4, 0);
+    engine.display().createMainWindow();
     for (auto _ : state) {
         qalen::updateCursorPositions(engine);
         benchmark::DoNotOptimize(qalen::runFrame(engine));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/object_tree.hpp"
-#include "script/error_report.hpp"
+#include "base/error_report.hpp"
+#include "objects/object_tree.hpp"
 
 namespace {
 

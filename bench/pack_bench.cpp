@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../tests/data/memory_file_system.hpp"
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 #include "data/pack_entry_reader.hpp"
 #include "data/pack_set.hpp"
 #include "qpfpack/pack_writer.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/build_constants.hpp"
-#include "data/byte_reader.hpp"
-#include "data/hash.hpp"
+#include "base/byte_reader.hpp"
+#include "base/hash.hpp"
+#include "data/build_constants.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/label_table.hpp"
 #include "script/script_image.hpp"

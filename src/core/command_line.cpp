@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "core/build_constants.hpp"
+#include "data/build_constants.hpp"
 #include "platform/calendar.hpp"
 
 namespace qalen {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/engine.hpp"
+#include "display/display_service.hpp"
 
 namespace qalen {
 
@@ -20,7 +21,7 @@ int toLogical(int value, int logical, int view) {
 }  // namespace
 
 void updateCursorPositions(Engine& engine) {
-    display::DisplayState& d = engine.display;
+    display::DisplayState& d = engine.display().state();
     platform::Input& input = *engine.platform.input;
 
     const bool anyActive = std::any_of(d.windows.begin(), d.windows.end(),

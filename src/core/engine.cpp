@@ -2,7 +2,15 @@
 
 #include <utility>
 
-#include "script/engine_script_runtime.hpp"
+#include "core/engine_script_runtime.hpp"
+#include "data/data_files.hpp"
+#include "display/display_service.hpp"
+#include "graphics/layer_service.hpp"
+#include "plugins/plugin_service.hpp"
+#include "save/save_service.hpp"
+#include "sound/sound_service.hpp"
+#include "text/text_service.hpp"
+#include "video/video_service.hpp"
 
 namespace qalen {
 
@@ -12,9 +20,14 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       options(std::move(options)),
       errorReporter(sink, globals.quitRequested),
       paths(*platform.fileSystem),
-      layerTree(errorReporter),
-      soundTree(errorReporter),
-      menuTree(errorReporter) {}
+      display_(
+          std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue, errorReporter)),
+      layers_(std::make_unique<graphics::LayerService>(errorReporter)),
+      sound_(std::make_unique<sound::SoundService>(errorReporter)),
+      text_(std::make_unique<text::TextService>()),
+      saves_(std::make_unique<save::SaveService>()),
+      video_(std::make_unique<video::VideoService>()),
+      plugins_(std::make_unique<plugins::PluginService>()) {}
 
 Engine::~Engine() = default;
 
@@ -39,7 +52,7 @@ bool Engine::waitBudgetExhausted() {
 RunEnd Engine::runEnd() const {
     // A stop error explains the end best, then the player's close, then any other quit.
     if (globals.quitRequested) return RunEnd::Error;
-    if (process.closedByUser) return RunEnd::Closed;
+    if (display_->closedByUser()) return RunEnd::Closed;
     if (globals.quitLatched) return RunEnd::Quit;
     return RunEnd::Frames;
 }

@@ -10,22 +10,19 @@
 #include <memory>
 #include <string>
 
-#include "core/build_constants.hpp"
+#include "base/engine_globals.hpp"
+#include "base/error_reporter.hpp"
+#include "base/message_sink.hpp"
 #include "core/engine_config.hpp"
-#include "core/engine_globals.hpp"
 #include "core/engine_options.hpp"
-#include "core/message_queue.hpp"
-#include "core/message_sink.hpp"
 #include "core/run_report.hpp"
 #include "core/user_settings.hpp"
 #include "core/wait_budget.hpp"
-#include "data/data_files.hpp"
+#include "data/build_constants.hpp"
 #include "data/host_path.hpp"
 #include "data/support_libraries.hpp"
-#include "display/display_state.hpp"
-#include "graphics/object_tree.hpp"
+#include "display/message_queue.hpp"
 #include "platform/platform.hpp"
-#include "script/error_reporter.hpp"
 #include "script/random_generators.hpp"
 
 namespace qalen {
@@ -41,7 +38,6 @@ struct ProcessState {
     bool appendedPack = false;
     std::uint64_t appendedPackStart = 0;
     bool closePosted = false;                // requestClose has posted WM_CLOSE to the main window
-    bool closedByUser = false;               // the window was closed or the desktop asked the program to end
     bool budgetExhausted = false;            // the frame limit or the wait budget ended the run
     int exitCode = 0;                        // wParam of the final WM_QUIT
     RunEnd ended = RunEnd::Frames;           // how the run ended, fixed before shutdown
@@ -49,6 +45,30 @@ struct ProcessState {
 };
 
 class EngineScriptRuntime;
+namespace data {
+class DataFiles;
+}
+namespace display {
+class DisplayService;
+}
+namespace graphics {
+class LayerService;
+}
+namespace plugins {
+class PluginService;
+}
+namespace save {
+class SaveService;
+}
+namespace sound {
+class SoundService;
+}
+namespace text {
+class TextService;
+}
+namespace video {
+class VideoService;
+}
 
 class Engine {
   public:
@@ -64,7 +84,6 @@ class Engine {
     EngineGlobals globals;
     ProcessState process;
     MessageQueue messageQueue;
-    display::DisplayState display;
     // Numbered errors: composed from their texts and handed to the sink; a stop stores quitRequested.
     EngineErrorReporter errorReporter;
     ErrorReporter& errors() { return errorReporter; }
@@ -80,11 +99,15 @@ class Engine {
     data::SupportLibraries supportLibraries;
     std::unique_ptr<data::DataFiles> dataFiles;
 
-    // The named-object trees of layers (root set "W0"), sounds ("S0") and menus ("M0"); each subsystem hangs
-    // its records on the nodes. The thread tree belongs to the script machine, which makes its two threads.
-    ObjectTree layerTree;
-    ObjectTree soundTree;
-    ObjectTree menuTree;
+    // The subsystems, each owning its own state. The layer ("W0"), sound ("S0") and menu ("M0") trees belong
+    // to the layer, sound and display subsystems; the thread tree to the script machine.
+    display::DisplayService& display() { return *display_; }
+    graphics::LayerService& layers() { return *layers_; }
+    sound::SoundService& sound() { return *sound_; }
+    text::TextService& text() { return *text_; }
+    save::SaveService& saves() { return *saves_; }
+    video::VideoService& video() { return *video_; }
+    plugins::PluginService& plugins() { return *plugins_; }
 
     // Called once per frame where the frame's work ends, before the pacing wait. Tests use it to make a frame
     // take a given time on the virtual clock.
@@ -116,6 +139,13 @@ class Engine {
 
   private:
     WaitBudget waitBudget_;
+    std::unique_ptr<display::DisplayService> display_;
+    std::unique_ptr<graphics::LayerService> layers_;
+    std::unique_ptr<sound::SoundService> sound_;
+    std::unique_ptr<text::TextService> text_;
+    std::unique_ptr<save::SaveService> saves_;
+    std::unique_ptr<video::VideoService> video_;
+    std::unique_ptr<plugins::PluginService> plugins_;
 };
 
 }  // namespace qalen

@@ -1,6 +1,6 @@
 #include "core/engine_config.hpp"
 
-#include "script/error_report.hpp"
+#include "base/error_report.hpp"
 
 namespace qalen {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/build_constants.hpp"
+#include "data/build_constants.hpp"
 #include "platform/host_path.hpp"
 
 namespace qalen {
@@ -20,7 +20,7 @@ struct EngineOptions {
     std::optional<std::string> scriptKeyText;
     std::optional<std::uint8_t> packNameKey;
     std::optional<std::vector<std::pair<std::uint8_t, std::uint8_t>>> packLengthSwaps;
-    HostPath compiler;       // the script compiler program; empty: none configured
+    HostPath compiler;        // the script compiler program; empty: none configured
     bool fullScreen = false;  // start in full screen whatever the settings say
     HostPath saveFolder;      // where saves go; empty: where the game says
     // The Windows build number the machine reports; 9200 is what current Windows tells the original program.

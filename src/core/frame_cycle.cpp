@@ -2,10 +2,10 @@
 
 #include "core/engine.hpp"
 #include "core/frame_pacing.hpp"
-#include "display/display_lifecycle.hpp"
-#include "graphics/graphics_lifecycle.hpp"
-#include "script/script_lifecycle.hpp"
-#include "video/video_lifecycle.hpp"
+#include "core/script_lifecycle.hpp"
+#include "display/display_service.hpp"
+#include "graphics/layer_service.hpp"
+#include "video/video_service.hpp"
 
 namespace qalen {
 
@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kWindows = display::kWindowCount;
 
-bool composingAllowed(const Engine& engine) {
-    return engine.globals.skipCompose == 0 && !video::windowMovieHoldsComposition(engine);
+bool composingAllowed(Engine& engine) {
+    return engine.globals.skipCompose == 0 && !engine.video().windowMovieHoldsComposition();
 }
 
 }  // namespace
@@ -26,8 +26,8 @@ int runFrame(Engine& engine) {
     if (g.frameSuspended) return 0;
     if (g.quitting()) return 1;
 
-    video::advanceLayerMovie(engine);
-    display::updateInput(engine);
+    engine.video().advanceLayerMovie();
+    engine.display().updateInput();
 
     // A command that starts a thread asks for another pass, so the new thread runs in this frame.
     do {
@@ -37,28 +37,28 @@ int runFrame(Engine& engine) {
         if (g.quitting()) return 1;
     } while (g.rerunRequest != 0);
 
-    graphics::updateLayerTree(engine);
+    engine.layers().updateLayerTree();
     if (composingAllowed(engine)) {
         for (int window = 0; window < kWindows; ++window)
-            if (graphics::composeWindow(engine, window) != 0) return 1;
+            if (engine.layers().composeWindow(window) != 0) return 1;
     }
 
-    display::WindowRecord& main = engine.display.windows[0];
-    if (!engine.display.firstFrameShown) {
-        engine.display.firstFrameShown = true;
+    display::WindowRecord& main = engine.display().state().windows[0];
+    if (!engine.display().state().firstFrameShown) {
+        engine.display().state().firstFrameShown = true;
         if (main.showAtFirstFrame == 1 && main.exists) engine.platform.display->show(0, true);
     }
 
     if (engine.frameWorkHook) engine.frameWorkHook(engine);
     g.skipComposeNext = waitFrameInterval(engine) ? 1 : 0;
 
-    display::updateCaptionMenuWindow(engine);
+    engine.display().updateCaptionMenuWindow();
     if (composingAllowed(engine)) {
         for (int window = 0; window < kWindows; ++window)
-            if (display::presentWindow(engine, window) != 0) return 1;
-        graphics::endOfFrame(engine);
+            if (engine.display().presentWindow(window) != 0) return 1;
+        engine.layers().endOfFrame();
     }
-    display::showRequestedPopupMenu(engine);
+    engine.display().showRequestedPopupMenu();
 
     g.skipCompose = g.skipComposeNext;
     return g.quitting() ? 1 : 0;

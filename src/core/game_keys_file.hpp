@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/build_constants.hpp"
+#include "data/build_constants.hpp"
 
 namespace qalen {
 

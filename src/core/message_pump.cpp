@@ -1,13 +1,13 @@
 #include "core/message_pump.hpp"
 
 #include "core/engine.hpp"
-#include "display/window_proc.hpp"
+#include "display/display_service.hpp"
 
 namespace qalen {
 
 bool pumpMessages(Engine& engine) {
     platform::InputEvent event;
-    while (engine.platform.input->poll(event)) display::postInputEvent(engine, event);
+    while (engine.platform.input->poll(event)) engine.display().postInputEvent(event);
 
     // The frame cycle runs on this thread, so messages may always be taken here (a separate frame thread
     // would allow it only while that thread waits in its pacing).
@@ -18,7 +18,7 @@ bool pumpMessages(Engine& engine) {
             engine.process.exitCode = static_cast<int>(message.wParam);
             break;
         }
-        display::windowProc(engine, message);
+        engine.display().windowProc(message);
     }
     return engine.globals.runFlag != 0;
 }

@@ -1,6 +1,6 @@
 #include "core/message_sinks.hpp"
 
-#include "text/cp932.hpp"
+#include "base/cp932.hpp"
 
 namespace qalen {
 void RecordingMessageSink::numberedError(const ReportedError& error) {

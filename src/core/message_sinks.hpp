@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/message_sink.hpp"
+#include "base/message_sink.hpp"
 #include "platform/platform.hpp"
 
 namespace qalen {

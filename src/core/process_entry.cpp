@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp932.hpp"
 #include "core/appended_check.hpp"
 #include "core/cursor_positions.hpp"
 #include "core/engine.hpp"
@@ -13,7 +14,7 @@
 #include "core/startup.hpp"
 #include "core/startup_rules.hpp"
 #include "core/startup_texts.hpp"
-#include "text/cp932.hpp"
+#include "display/display_service.hpp"
 
 namespace qalen {
 
@@ -73,7 +74,7 @@ void mainLoop(Engine& engine) {
     while (g.runFlag) {
         if (g.quitting()) {
             // The quit message comes when the main window goes; once it is gone nothing will post it.
-            if (!engine.display.windows[0].exists) return;
+            if (!engine.display().state().windows[0].exists) return;
             // A stop asked for outside a frame (an error at start-up) closes the window as a frame's would;
             // otherwise the loop would wait for the player to close it.
             if (!engine.process.closePosted) requestClose(engine);

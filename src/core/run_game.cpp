@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "core/engine.hpp"
+#include "core/engine_script_runtime.hpp"
 #include "core/message_sinks.hpp"
 #include "core/process_entry.hpp"
 #include "core/report_variables.hpp"
-#include "script/engine_script_runtime.hpp"
 
 namespace qalen {
 

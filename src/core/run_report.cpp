@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "text/cp932.hpp"
+#include "base/cp932.hpp"
 
 namespace qalen {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/message_sink.hpp"
+#include "base/message_sink.hpp"
 #include "platform/file_system.hpp"
 
 namespace qalen {

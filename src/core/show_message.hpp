@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "core/message_sink.hpp"
-#include "text/text_format.hpp"
+#include "base/message_sink.hpp"
+#include "base/text_format.hpp"
 
 namespace qalen {
 

@@ -1,26 +1,26 @@
 #include "core/shutdown.hpp"
 
 #include "core/engine.hpp"
-#include "display/display_lifecycle.hpp"
-#include "graphics/graphics_lifecycle.hpp"
-#include "plugins/plugin_lifecycle.hpp"
-#include "save/save_lifecycle.hpp"
-#include "sound/sound_lifecycle.hpp"
-#include "text/text_lifecycle.hpp"
-#include "video/video_lifecycle.hpp"
+#include "display/display_service.hpp"
+#include "graphics/layer_service.hpp"
+#include "plugins/plugin_service.hpp"
+#include "save/save_service.hpp"
+#include "sound/sound_service.hpp"
+#include "text/text_service.hpp"
+#include "video/video_service.hpp"
 
 namespace qalen {
 
 void shutdownEngine(Engine& engine) {
     // The sound tick finishes first; there is no frame thread to wait for.
-    sound::shutdownSound(engine);
+    engine.sound().shutdown();
     engine.requestQuit();
-    graphics::stopWorkers(engine);
-    video::stopVideo(engine);
-    display::shutdownDisplay(engine);
-    text::shutdownText(engine);
-    save::freeMemoryRows(engine);
-    plugins::releasePlugins(engine);
+    engine.layers().stopWorkers();
+    engine.video().stopAll();
+    engine.display().shutdown();
+    engine.text().shutdown();
+    engine.saves().freeMemoryRows();
+    engine.plugins().releaseAll();
 }
 
 }  // namespace qalen

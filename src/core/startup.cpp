@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <string>
 
+#include "base/cp932.hpp"
 #include "core/engine.hpp"
 #include "core/game_keys_file.hpp"
 #include "core/os_version.hpp"
+#include "core/script_lifecycle.hpp"
 #include "core/show_message.hpp"
 #include "core/startup_configuration.hpp"
 #include "core/startup_rules.hpp"
 #include "core/startup_texts.hpp"
+#include "data/data_files.hpp"
 #include "devtools/compiler_link.hpp"
-#include "display/display_lifecycle.hpp"
-#include "graphics/graphics_lifecycle.hpp"
-#include "plugins/plugin_lifecycle.hpp"
-#include "save/save_lifecycle.hpp"
-#include "script/script_lifecycle.hpp"
-#include "sound/sound_lifecycle.hpp"
-#include "text/cp932.hpp"
-#include "text/text_lifecycle.hpp"
+#include "display/display_service.hpp"
+#include "graphics/layer_service.hpp"
+#include "plugins/plugin_service.hpp"
+#include "save/save_service.hpp"
+#include "sound/sound_service.hpp"
+#include "text/text_service.hpp"
 
 namespace qalen {
 
@@ -74,14 +75,14 @@ bool openPackSet(Engine& engine) {
 // Step 23: the roots of the object trees. The "W0" canvas is hung on its node by the layer subsystem; the
 // script machine makes the thread tree's unnamed root thread and "SYSTEM".
 void createRootObjects(Engine& engine) {
-    engine.layerTree.create_node("W0", true, 0);
-    engine.soundTree.create_node("S0", true, 0);
-    engine.menuTree.create_node("M0", true, 0);
+    engine.layers().tree().create_node("W0", true, 0);
+    engine.sound().tree().create_node("S0", true, 0);
+    engine.display().menus().create_node("M0", true, 0);
 }
 
 // Step 19: the main window's view size and its frame buffer. Failures are reported and start-up goes on.
 void prepareMainView(Engine& engine) {
-    display::DisplayState& d = engine.display;
+    display::DisplayState& d = engine.display().state();
     const ViewSize view =
         initialViewSize(d.view.configuredWidth, d.view.configuredHeight, engine.globals.desktopWidth,
                         engine.globals.desktopHeight, engine.globals.screenSaverMode != 0);
@@ -132,9 +133,9 @@ int initEngine(Engine& engine) {
     // 1. The arguments (copied at process entry, with the paths).
     // 2. The user settings and the save-folder choice.
     readUserSettingsFile(engine);
-    save::readSaveFolderChoice(engine);
+    engine.saves().readSaveFolderChoice();
     // 3. The pixel primitives for this processor.
-    graphics::selectPixelPrimitives(engine);
+    engine.layers().selectPixelPrimitives();
     // 4, 5. The machine; systems that are too old are refused.
     if (!readMachineFacts(engine)) return kStartStopQuietly;
     // 6. The keys of the compiled scripts and the packs.
@@ -166,14 +167,23 @@ int initEngine(Engine& engine) {
     // 12. Release mode runs from the game folder; otherwise the compiler link decides.
     if (engine.dataFiles->releaseMode()) {
         engine.paths.setCurrentFolder(g.exeFolder);
-    } else if (devtools::runCompilerLink(engine) != 0) {
-        return kStartStopQuietly;
+    } else {
+        switch (devtools::runCompilerLink(engine.options.compiler, engine.paths, g.exeFolder)) {
+            case devtools::CompilerLinkResult::Ready:
+                break;
+            case devtools::CompilerLinkResult::CompilerNotStarted:
+                engine.showMessage("", builtInText(startup_text::kCompilerNotStarted));
+                return kStartStopQuietly;
+            case devtools::CompilerLinkResult::NothingToRun:
+                engine.showLibraryNotices();
+                return kStartStopQuietly;
+        }
     }
 
     // 13. One-time tables.
     script::initScriptTables(engine);
-    graphics::buildBlendTables(engine);
-    text::initText(engine);
+    engine.layers().buildBlendTables();
+    engine.text().init();
 
     // 14. Whether the game folder can be written (the save data needs to know).
     g.gameFolderReadOnly = engine.platform.fileSystem->folderIsWritable(engine.process.gameFolder) ? 0 : 1;
@@ -185,7 +195,7 @@ int initEngine(Engine& engine) {
     }
 
     // 16, 17. The window records and the configuration.
-    if (!display::createWindowRecords(engine)) return kStartStopQuietly;
+    if (!engine.display().createWindowRecords()) return kStartStopQuietly;
     if (loadConfigurationFile(engine) != 0) return kStartStopQuietly;
     // 18. Desktop composition stays as the desktop has it.
 
@@ -193,7 +203,7 @@ int initEngine(Engine& engine) {
     prepareMainView(engine);
 
     // 20, 21. The main window and the cursor.
-    if (!display::createMainWindow(engine)) {
+    if (!engine.display().createMainWindow()) {
         showText(engine, startup_text::kWindowCaption, startup_text::kWindowFailed);
         return kStartStopQuietly;
     }
@@ -201,24 +211,24 @@ int initEngine(Engine& engine) {
     // 22. The clock is precise already.
 
     // 23. The caption-menu window and the roots of the object trees.
-    display::createCaptionMenuWindow(engine);
+    engine.display().createCaptionMenuWindow();
     createRootObjects(engine);
 
     // 24. Sound, when the configuration wants it.
-    if (engine.config.sound != 0 && !sound::initSound(engine)) {
+    if (engine.config.sound != 0 && !engine.sound().initSound()) {
         if (engine.config.sound == kSoundRequired) return kStartStopQuietly;
         engine.config.sound = 0;
     }
 
     // 25. Joysticks, the frame time, the local time.
-    display::detectJoysticks(engine);
+    engine.display().detectJoysticks();
     g.frameStartTime = 0;
     engine.process.startLocalTime = engine.platform.localTime->now();
 
     // 26, 27. The character-animation plug-in and the touch library are never available here, so GPU drawing
     // is not forced on.
     // 28. The WebP image plug-in.
-    plugins::loadImagePlugin(engine);
+    engine.plugins().loadImagePlugin();
 
     // 29. The compiled scripts and the "SYSTEM" thread.
     if (!script::loadCompiledScripts(engine)) {
@@ -227,19 +237,19 @@ int initEngine(Engine& engine) {
     }
 
     // 30, 31. The workers and the sound tick.
-    graphics::startWorkers(engine);
-    if (!sound::startSoundThread(engine)) return kStartStopQuietly;
+    engine.layers().startWorkers();
+    if (!engine.sound().startSoundThread()) return kStartStopQuietly;
     // 32. The frame cycle stays on the main thread even in frame-thread mode.
 
     // 33. Full screen when the settings ask for it.
-    display::enterConfiguredFullScreen(engine);
+    engine.display().enterConfiguredFullScreen();
 
     // 34. The script timers and the input tables.
     script::resetScriptTimers(engine);
-    display::clearInputState(engine);
+    engine.display().clearInputState();
 
     // 35. GPU drawing, when selected.
-    switch (display::initGpuDrawing(engine)) {
+    switch (engine.display().initGpuDrawing()) {
         case 1:
             showText(engine, "", startup_text::kGpuFallback);
             break;

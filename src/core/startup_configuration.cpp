@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/engine.hpp"
+#include "data/data_files.hpp"
+#include "display/display_service.hpp"
 
 namespace qalen {
 
@@ -30,7 +32,7 @@ int loadConfigurationFile(Engine& engine) {
     if (result != 0) return result;
 
     const EngineConfig& c = engine.config;
-    display::DisplayState& d = engine.display;
+    display::DisplayState& d = engine.display().state();
     d.view.configuredWidth = c.screenWidth;
     d.view.configuredHeight = c.screenHeight;
     display::WindowRecord& main = d.windows[0];

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/engine_globals.hpp"
+#include "base/engine_globals.hpp"
 
 namespace qalen {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/cp932.hpp"
+#include "base/cp932.hpp"
 
 namespace qalen {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen {
 

@@ -3,9 +3,9 @@
 #include <climits>
 #include <new>
 
+#include "base/cp932.hpp"
 #include "data/data_errors.hpp"
 #include "data/pack_entry_reader.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::data {
 

@@ -17,8 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/build_constants.hpp"
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
+#include "base/error_report.hpp"
+#include "data/build_constants.hpp"
 #include "data/data_name.hpp"
 #include "data/file_type.hpp"
 #include "data/host_path.hpp"
@@ -27,7 +28,6 @@
 #include "data/pack_set.hpp"
 #include "data/support_libraries.hpp"
 #include "platform/file_system.hpp"
-#include "script/error_report.hpp"
 
 namespace qalen::data {
 

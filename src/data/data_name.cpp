@@ -1,7 +1,7 @@
 #include "data/data_name.hpp"
 
+#include "base/cp932.hpp"
 #include "data/file_type.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::data {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "platform/file_system.hpp"
 
 namespace qalen::data {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/cp932.hpp"
+#include "base/cp932.hpp"
 
 namespace qalen {
 

@@ -1,6 +1,6 @@
 #include "data/memory_cache.hpp"
 
-#include "text/cp932.hpp"
+#include "base/cp932.hpp"
 
 namespace qalen::data {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "data/file_type.hpp"
 
 namespace qalen::data {

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
+#include "base/hash.hpp"
 #include "data/data_errors.hpp"
-#include "data/hash.hpp"
 #include "data/pack_format.hpp"
 
 namespace qalen::data {

@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/error_report.hpp"
 #include "data/pack_archive.hpp"
 #include "data/recovery_record.hpp"
 #include "data/support_libraries.hpp"
-#include "script/error_report.hpp"
 
 namespace qalen::data {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/build_constants.hpp"
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
+#include "data/build_constants.hpp"
 
 namespace qalen::data {
 

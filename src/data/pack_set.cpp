@@ -4,9 +4,9 @@
 #include <array>
 #include <unordered_map>
 
+#include "base/cp932.hpp"
+#include "base/hash.hpp"
 #include "data/data_errors.hpp"
-#include "data/hash.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::data {
 namespace {

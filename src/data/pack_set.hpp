@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/error_report.hpp"
 #include "data/pack_archive.hpp"
 #include "data/pack_format.hpp"
 #include "platform/file_system.hpp"
-#include "script/error_report.hpp"
 
 namespace qalen::data {
 

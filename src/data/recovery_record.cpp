@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 
 namespace qalen::data {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <span>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen::data {
 

@@ -5,8 +5,8 @@
 
 #include <climits>
 
+#include "base/cp932.hpp"
 #include "data/png_decoder.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::data {
 

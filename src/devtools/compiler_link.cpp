@@ -1,23 +1,15 @@
 #include "devtools/compiler_link.hpp"
 
-#include "core/engine.hpp"
-#include "core/startup_texts.hpp"
-
 namespace qalen::devtools {
 
-int runCompilerLink(Engine& engine) {
+CompilerLinkResult runCompilerLink(const HostPath& compilerCommand, HostPathMapper& paths,
+                                   const std::string& exeFolder) {
     // The shared-memory protocol with a configured compiler comes with the development support; until then a
     // configured compiler cannot be started.
-    if (!engine.options.compiler.empty()) {
-        engine.showMessage("", builtInText(startup_text::kCompilerNotStarted));
-        return 1;
-    }
-    if (engine.paths.resolveDataName(kCompiledConfigurationName)) {
-        engine.paths.setCurrentFolder(engine.globals.exeFolder);
-        return 0;
-    }
-    engine.showLibraryNotices();
-    return 1;
+    if (!compilerCommand.empty()) return CompilerLinkResult::CompilerNotStarted;
+    if (!paths.resolveDataName(kCompiledConfigurationName)) return CompilerLinkResult::NothingToRun;
+    paths.setCurrentFolder(exeFolder);
+    return CompilerLinkResult::Ready;
 }
 
 }  // namespace qalen::devtools

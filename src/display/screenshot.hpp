@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "platform/display.hpp"
 #include "platform/file_system.hpp"
 

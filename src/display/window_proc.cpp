@@ -1,6 +1,4 @@
-#include "display/window_proc.hpp"
-
-#include "core/engine.hpp"
+#include "display/display_service.hpp"
 
 namespace qalen::display {
 
@@ -37,60 +35,62 @@ void postMouseButton(MessageQueue& queue, const InputEvent& event, bool down) {
     }
 }
 
+}  // namespace
+
 // The engine's own dialogs are not built yet, so nothing asks the player: the close goes ahead as if
 // confirmed.
-bool confirmClose(Engine&, const WindowRecord&) {
+bool DisplayService::confirmClose(const WindowRecord&) {
     return true;
 }
 
 // DestroyWindow, with the WM_DESTROY it sends.
-void destroyWindow(Engine& engine, WindowRecord& record) {
+void DisplayService::destroyWindow(WindowRecord& record) {
     if (!record.exists) return;
-    engine.platform.display->destroyWindow(record.index);
+    screen_.destroyWindow(record.index);
     record.exists = false;
     record.active = 0;
     if (record.index != 0) return;
     // The main window's end ends the message loop, except when only the window is to close. An engine that is
     // stopping ends its loop anyway: nothing else would ever post the quit message, and the loop would wait
     // for it forever.
-    if (record.closeMode != CloseMode::WindowOnly || engine.globals.quitting())
-        engine.messageQueue.postQuit(0);
+    if (record.closeMode != CloseMode::WindowOnly || globals_.quitting()) queue_.postQuit(0);
 }
 
-void systemClose(Engine& engine, WindowRecord& record) {
+void DisplayService::systemClose(WindowRecord& record) {
     switch (record.closeMode) {
         case CloseMode::RaiseEvent:
-            engine.display.input.closeRequested = 1;  // refused: the scripts decide
+            state_.input.closeRequested = 1;  // refused: the scripts decide
             return;
         case CloseMode::Confirm:
-            engine.globals.frameSuspended = 1;
-            if (!confirmClose(engine, record)) {
-                engine.globals.frameSuspended = 0;
+            globals_.frameSuspended = 1;
+            if (!confirmClose(record)) {
+                globals_.frameSuspended = 0;
                 return;
             }
-            engine.globals.frameSuspended = 0;
+            globals_.frameSuspended = 0;
             [[fallthrough]];
         case CloseMode::Stop:
-            engine.requestQuit();
-            engine.process.closedByUser = true;
-            destroyWindow(engine, record);
+            quitByUser();
+            destroyWindow(record);
             return;
         case CloseMode::WindowOnly:
-            destroyWindow(engine, record);
+            destroyWindow(record);
             return;
     }
 }
 
-}  // namespace
+void DisplayService::quitByUser() {
+    closedByUser_ = true;
+    globals_.quitLatched = 1;
+}
 
-void postInputEvent(Engine& engine, const InputEvent& event) {
+void DisplayService::postInputEvent(const InputEvent& event) {
     if (!validWindow(event.window)) return;
-    MessageQueue& queue = engine.messageQueue;
+    MessageQueue& queue = queue_;
     switch (event.type) {
         case InputEvent::Type::Quit:
             // The desktop asks the program to end (log-out, a signal): close the main window without asking.
-            engine.process.closedByUser = true;
-            engine.requestQuit();
+            quitByUser();
             queue.post(WM_CLOSE, 0);
             break;
         case InputEvent::Type::Close:
@@ -127,11 +127,11 @@ void postInputEvent(Engine& engine, const InputEvent& event) {
     }
 }
 
-void windowProc(Engine& engine, const Message& message) {
+void DisplayService::windowProc(const Message& message) {
     if (!validWindow(message.window)) return;
-    WindowRecord& record = engine.display.windows[message.window];
-    InputState& input = engine.display.input;
-    engine.globals.windowBusy = 1;
+    WindowRecord& record = state_.windows[message.window];
+    InputState& input = state_.input;
+    globals_.windowBusy = 1;
     switch (message.id) {
         case WM_ACTIVATE:
             record.active = lowWord(message.wParam) != 0 ? 1 : 0;
@@ -161,15 +161,15 @@ void windowProc(Engine& engine, const Message& message) {
             input.menuCommand = static_cast<std::uint16_t>(message.wParam & 0xFFFF);
             break;
         case WM_SYSCOMMAND:
-            if ((message.wParam & 0xFFF0) == SC_CLOSE) systemClose(engine, record);
+            if ((message.wParam & 0xFFF0) == SC_CLOSE) systemClose(record);
             break;
         case WM_CLOSE:
-            destroyWindow(engine, record);
+            destroyWindow(record);
             break;
         default:
             break;
     }
-    engine.globals.windowBusy = 0;
+    globals_.windowBusy = 0;
 }
 
 }  // namespace qalen::display

@@ -1,5 +1,5 @@
-// The mixed sound output. Thread-safe: the mix callback is called from the audio thread (or, headless, from the
-// clock's tickers) and must only take the mixer's own short lock.
+// The mixed sound output. Thread-safe: the mix callback is called from the audio thread (or, headless, from
+// the clock's tickers) and must only take the mixer's own short lock.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ struct AudioFormat {
 };
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // Fills `frames` frames of interleaved samples.
     using MixCallback = std::function<void(std::int16_t* out, int frames)>;

@@ -1,8 +1,9 @@
 // Windows on the screen. Main thread only.
 //
 // The engine composes every picture itself and scales it itself; the backend shows a BGRA rectangle 1:1 at a
-// position in a window's client area and never filters. Dialogs, menus and message boxes are drawn by the engine,
-// not by the platform; the only platform dialog is the fallback for failures before any window exists.
+// position in a window's client area and never filters. Dialogs, menus and message boxes are drawn by the
+// engine, not by the platform; the only platform dialog is the fallback for failures before any window
+// exists.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,9 @@ struct WindowState {
     bool active = false;
     bool minimized = false;
     bool fullScreen = false;
-    int x = 0, y = 0;                  // client area position on the desktop
+    int x = 0, y = 0;  // client area position on the desktop
     int clientWidth = 0, clientHeight = 0;
-    std::string title;                 // UTF-8
+    std::string title;  // UTF-8
     WindowStyle style;
 };
 
@@ -50,7 +51,7 @@ struct DisplayMode {
 };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     // False when the backend cannot show windows (the caller then reports it).
@@ -68,7 +69,8 @@ public:
     virtual WindowState state(int index) const = 0;
 
     // Copies `width` x `height` BGRA pixels (stride in bytes) to client position (x, y) and shows them.
-    virtual void present(int index, const std::uint8_t* bgra, int width, int height, int stride, int x, int y) = 0;
+    virtual void present(int index, const std::uint8_t* bgra, int width, int height, int stride, int x,
+                         int y) = 0;
     // What the window's client area shows: everything presented so far, black where nothing was (screenshots,
     // tests). Empty when the window does not exist.
     virtual BgraImage lastFrame(int index) const = 0;

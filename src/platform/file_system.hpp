@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "platform/host_path.hpp"
 
 namespace qalen::platform {

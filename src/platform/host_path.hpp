@@ -1,7 +1,7 @@
 // A path on the host file system, as the operating system spells it (UTF-8 on Linux).
 //
-// Kept distinct from engine text (CP932 bytes) so the two can never be mixed up: conversions between them live in
-// data/host_path, the only place that knows how engine names map onto host files.
+// Kept distinct from engine text (CP932 bytes) so the two can never be mixed up: conversions between them
+// live in data/host_path, the only place that knows how engine names map onto host files.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 namespace qalen {
 
 class HostPath {
-public:
+  public:
     HostPath() = default;
     explicit HostPath(std::string native) : native_(std::move(native)) {}
 
@@ -35,7 +35,7 @@ public:
     friend bool operator==(const HostPath&, const HostPath&) = default;
     friend auto operator<=>(const HostPath&, const HostPath&) = default;
 
-private:
+  private:
     std::string native_;
 };
 

@@ -1,5 +1,5 @@
-// Smaller services of the desktop: clipboard, opening documents and programs, the emulated registry, shared memory
-// with process spawning (the compiler link), and the special folders. Each states its thread.
+// Smaller services of the desktop: clipboard, opening documents and programs, the emulated registry, shared
+// memory with process spawning (the compiler link), and the special folders. Each states its thread.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "platform/host_path.hpp"
 
 namespace qalen::platform {
 
 // Main thread. Texts are UTF-8.
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
     virtual std::optional<std::string> text() = 0;
     virtual bool setText(const std::string& utf8) = 0;
@@ -23,7 +23,7 @@ public:
 
 // Main thread. Nothing here goes through a command shell: programs get their arguments as a vector.
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     virtual bool openUrl(const std::string& url) = 0;
     virtual bool openDocument(const HostPath& path) = 0;
@@ -32,13 +32,20 @@ public:
 
 // Any thread. An emulated store of the Windows registry: keys are paths like "HKEY_CURRENT_USER\Software\X".
 struct RegistryValue {
-    enum class Type : std::uint32_t { None = 0, String = 1, ExpandString = 2, Binary = 3, Dword = 4, Qword = 11 };
+    enum class Type : std::uint32_t {
+        None = 0,
+        String = 1,
+        ExpandString = 2,
+        Binary = 3,
+        Dword = 4,
+        Qword = 11
+    };
     Type type = Type::None;
     Bytes data;  // as RegQueryValueEx returns it
 };
 
 class Registry {
-public:
+  public:
     virtual ~Registry() = default;
     virtual std::optional<RegistryValue> read(const std::string& key, const std::string& valueName) = 0;
     virtual bool write(const std::string& key, const std::string& valueName, const RegistryValue& value) = 0;
@@ -46,14 +53,14 @@ public:
 
 // Named shared memory and child processes (the compiler link). Main thread.
 class SharedMemoryBlock {
-public:
+  public:
     virtual ~SharedMemoryBlock() = default;
     virtual std::uint8_t* data() = 0;
     virtual std::size_t size() const = 0;
 };
 
 class ChildProcess {
-public:
+  public:
     virtual ~ChildProcess() = default;
     virtual bool running() = 0;
     virtual int exitCode() = 0;  // valid once running() is false
@@ -61,7 +68,7 @@ public:
 };
 
 class SharedMemory {
-public:
+  public:
     virtual ~SharedMemory() = default;
     virtual std::unique_ptr<SharedMemoryBlock> create(const std::string& name, std::size_t size) = 0;
     virtual std::unique_ptr<SharedMemoryBlock> open(const std::string& name, std::size_t size) = 0;
@@ -71,24 +78,25 @@ public:
 
 // Any thread. The folders Windows names CSIDL_APPDATA and CSIDL_PERSONAL, and where run-time files go.
 class SpecialFolders {
-public:
+  public:
     virtual ~SpecialFolders() = default;
-    virtual HostPath appData() = 0;      // $XDG_DATA_HOME, else ~/.local/share
-    virtual HostPath documents() = 0;    // XDG_DOCUMENTS_DIR of ~/.config/user-dirs.dirs, else ~/Documents
-    virtual HostPath runtimeDir() = 0;   // $XDG_RUNTIME_DIR, else /tmp/qalen-$UID (mode 0700)
-    virtual HostPath configDir() = 0;    // $XDG_CONFIG_HOME, else ~/.config
+    virtual HostPath appData() = 0;     // $XDG_DATA_HOME, else ~/.local/share
+    virtual HostPath documents() = 0;   // XDG_DOCUMENTS_DIR of ~/.config/user-dirs.dirs, else ~/Documents
+    virtual HostPath runtimeDir() = 0;  // $XDG_RUNTIME_DIR, else /tmp/qalen-$UID (mode 0700)
+    virtual HostPath configDir() = 0;   // $XDG_CONFIG_HOME, else ~/.config
 };
 
 // Single-instance locks (advisory lock files). Main thread.
 class InstanceLock {
-public:
+  public:
     virtual ~InstanceLock() = default;
 };
 
 class InstanceLocks {
-public:
+  public:
     virtual ~InstanceLocks() = default;
-    // Takes the lock named `name` (a path string made into a file name); nullptr when another process holds it.
+    // Takes the lock named `name` (a path string made into a file name); nullptr when another process holds
+    // it.
     virtual std::unique_ptr<InstanceLock> tryLock(const std::string& name) = 0;
 };
 

@@ -15,7 +15,7 @@ struct LocalDateTime {
 };
 
 class LocalTime {
-public:
+  public:
     virtual ~LocalTime() = default;
     virtual LocalDateTime now() = 0;
     // Seconds since 1970-01-01 UTC (what C's time() gives).
@@ -27,7 +27,7 @@ struct DesktopMetrics {
 };
 
 class SystemInfo {
-public:
+  public:
     virtual ~SystemInfo() = default;
     virtual int processorCount() = 0;
     virtual std::uint64_t totalMemoryBytes() = 0;

@@ -1,7 +1,7 @@
 #include "script/assignment.hpp"
 
+#include "base/numeric.hpp"
 #include "script/evaluation_errors.hpp"
-#include "script/numeric.hpp"
 #include "script/operator_apply.hpp"
 
 namespace qalen {

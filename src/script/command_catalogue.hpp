@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "script/compiled_file_context.hpp"
 
 namespace qalen {

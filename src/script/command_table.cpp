@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "base/cp932.hpp"
 #include "script/arguments.hpp"
 #include "script/commands/machine_commands.hpp"
 #include "script/script_machine.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/error_report.hpp"
+#include "base/error_report.hpp"
 #include "script/load_errors.hpp"
 
 namespace qalen {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen {
 

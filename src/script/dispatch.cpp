@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "base/cp932.hpp"
 #include "script/evaluation_errors.hpp"
 #include "script/script_machine.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen {
 

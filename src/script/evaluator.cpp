@@ -1,7 +1,7 @@
 #include "script/evaluator.hpp"
 
+#include "base/numeric.hpp"
 #include "script/evaluation_errors.hpp"
-#include "script/numeric.hpp"
 
 namespace qalen {
 

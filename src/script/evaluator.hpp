@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "script/error_report.hpp"
+#include "base/error_report.hpp"
 #include "script/expression.hpp"
 #include "script/variables.hpp"
 

@@ -1,7 +1,7 @@
 #include "script/expression.hpp"
 
+#include "base/cp932.hpp"
 #include "script/variable_record.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen {
 

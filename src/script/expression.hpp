@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen {
 

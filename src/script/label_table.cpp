@@ -1,6 +1,6 @@
 #include "script/label_table.hpp"
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 
 namespace qalen {
 

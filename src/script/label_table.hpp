@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "script/compiled_file_context.hpp"
 
 namespace qalen {

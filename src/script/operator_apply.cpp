@@ -1,6 +1,6 @@
 #include "script/operator_apply.hpp"
 
-#include "script/numeric.hpp"
+#include "base/numeric.hpp"
 #include "script/variable_record.hpp"
 
 namespace qalen {

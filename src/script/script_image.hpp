@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/command_handler.hpp"
 #include "script/compiled_file_context.hpp"

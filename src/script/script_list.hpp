@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "script/compiled_file_context.hpp"
 
 namespace qalen {

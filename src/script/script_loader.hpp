@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error_report.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/command_handler.hpp"
 #include "script/compiled_file_source.hpp"
-#include "script/error_report.hpp"
 #include "script/evaluator.hpp"
 #include "script/label_table.hpp"
 #include "script/script_image.hpp"

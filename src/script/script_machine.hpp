@@ -2,8 +2,8 @@
 // table, the prepared arguments and the current thread.
 //
 // Command handlers receive the machine. What they need of the rest of the engine goes through the host
-// (ScriptHost) or, for the subsystems' own commands, through `engine`, which the engine sets when it creates
-// the machine.
+// (ScriptHost) or, for the subsystems' own commands, through the typed services the subsystems provide
+// (`services`).
 #pragma once
 
 #include <array>
@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/object_tree.hpp"
+#include "base/error_reporter.hpp"
+#include "objects/object_tree.hpp"
 #include "script/arguments.hpp"
 #include "script/assignment.hpp"
 #include "script/call_values.hpp"
 #include "script/command_handler.hpp"
+#include "script/command_services.hpp"
 #include "script/compiled_file_source.hpp"
-#include "script/error_reporter.hpp"
 #include "script/evaluator.hpp"
 #include "script/random_generators.hpp"
 #include "script/script_host.hpp"
@@ -28,8 +29,6 @@
 #include "script/variables.hpp"
 
 namespace qalen {
-
-class Engine;
 
 class ScriptMachine final : public ScriptLoadHooks, public ScriptLocationProvider {
   public:
@@ -43,7 +42,8 @@ class ScriptMachine final : public ScriptLoadHooks, public ScriptLocationProvide
 
     ScriptHost& host;
     ErrorReporter& errors;
-    Engine* engine = nullptr;
+    // The subsystems' services their command handlers reach.
+    CommandServices services;
 
     Variables variables;
     Evaluator evaluator;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/object_tree.hpp"
+#include "objects/object_tree.hpp"
 #include "script/call_values.hpp"
 
 namespace qalen {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "script/compiled_file_context.hpp"
 
 namespace qalen {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/byte_reader.hpp"
-#include "script/error_report.hpp"
+#include "base/byte_reader.hpp"
+#include "base/error_report.hpp"
 #include "script/evaluator.hpp"
 #include "script/expression.hpp"
 #include "script/variables.hpp"

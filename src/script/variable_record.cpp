@@ -1,6 +1,6 @@
 #include "script/variable_record.hpp"
 
-#include "text/cp932.hpp"
+#include "base/cp932.hpp"
 
 namespace qalen {
 

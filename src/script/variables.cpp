@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "base/numeric.hpp"
 #include "script/evaluation_errors.hpp"
-#include "script/numeric.hpp"
 
 namespace qalen {
 

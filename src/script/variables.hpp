@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/error_report.hpp"
+#include "base/error_report.hpp"
 #include "script/system_variables.hpp"
 #include "script/variable_record.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/byte_reader.hpp"
-#include "script/error_reporter.hpp"
+#include "base/byte_reader.hpp"
+#include "base/error_reporter.hpp"
 #include "support/recording_error_reporter.hpp"
 #include "support/recording_message_sink.hpp"
 

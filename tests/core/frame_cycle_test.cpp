@@ -5,7 +5,7 @@
 #include "core/cursor_positions.hpp"
 #include "core/engine.hpp"
 #include "core/message_pump.hpp"
-#include "display/display_lifecycle.hpp"
+#include "display/display_service.hpp"
 #include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
 
@@ -19,8 +19,8 @@ class FrameCycle : public ::testing::Test {
     Engine engine{platform, sink, EngineOptions{}};
 
     void SetUp() override {
-        display::createWindowRecords(engine);
-        ASSERT_TRUE(display::createMainWindow(engine));
+        engine.display().createWindowRecords();
+        ASSERT_TRUE(engine.display().createMainWindow());
         engine.globals.lastFrameTime = platform.clock->timeGetTime();
     }
 };
@@ -34,7 +34,7 @@ TEST_F(FrameCycle, AFrameCountsPassesAndPaces) {
 }
 
 TEST_F(FrameCycle, TheMainWindowShowsOnTheFirstFrameWhenConfigured) {
-    engine.display.windows[0].showAtFirstFrame = 1;
+    engine.display().state().windows[0].showAtFirstFrame = 1;
     runFrame(engine);
     EXPECT_TRUE(platform.display->state(0).visible);
     platform.display->show(0, false);
@@ -67,7 +67,7 @@ TEST_F(FrameCycle, RequestCloseEndsTheLoopThroughTheMainWindow) {
     requestClose(engine);
     EXPECT_EQ(engine.messageQueue.peek()->id, WM_CLOSE);
     EXPECT_FALSE(pumpMessages(engine));
-    EXPECT_FALSE(engine.display.windows[0].exists);
+    EXPECT_FALSE(engine.display().state().windows[0].exists);
     EXPECT_EQ(engine.runEnd(), RunEnd::Quit);
 }
 
@@ -78,7 +78,9 @@ TEST(RunEnd, StopErrorsWinOverClosesAndQuits) {
     EXPECT_EQ(engine.runEnd(), RunEnd::Frames);
     engine.requestQuit();
     EXPECT_EQ(engine.runEnd(), RunEnd::Quit);
-    engine.process.closedByUser = true;
+    platform::InputEvent desktopQuit;
+    desktopQuit.type = platform::InputEvent::Type::Quit;
+    engine.display().postInputEvent(desktopQuit);
     EXPECT_EQ(engine.runEnd(), RunEnd::Closed);
     engine.globals.quitRequested = 1;
     EXPECT_EQ(engine.runEnd(), RunEnd::Error);
@@ -104,12 +106,12 @@ TEST(CursorPositions, ScaledToTheLogicalSizeWithOutsideFlags) {
         test::TestPlatform platform;
         testing::RecordingMessageSink sink;
         Engine engine{platform, sink, EngineOptions{}};
-        display::createWindowRecords(engine);
-        engine.display.view = {1280, 960, 20, 10, 640, 480};
-        engine.display.windows[0].width = 640;
-        engine.display.windows[0].height = 480;
-        ASSERT_TRUE(display::createMainWindow(engine));
-        engine.display.windows[0].active = 1;
+        engine.display().createWindowRecords();
+        engine.display().state().view = {1280, 960, 20, 10, 640, 480};
+        engine.display().state().windows[0].width = 640;
+        engine.display().state().windows[0].height = 480;
+        ASSERT_TRUE(engine.display().createMainWindow());
+        engine.display().state().windows[0].active = 1;
         platform::InputEvent move;
         move.type = platform::InputEvent::Type::MouseMove;
         move.x = c.mouseX;
@@ -117,14 +119,14 @@ TEST(CursorPositions, ScaledToTheLogicalSizeWithOutsideFlags) {
         platform.injectedInput->push(move);
         pumpMessages(engine);
         updateCursorPositions(engine);
-        const display::WindowRecord& w = engine.display.windows[0];
+        const display::WindowRecord& w = engine.display().state().windows[0];
         EXPECT_EQ(w.cursorX, c.expectX) << c.mouseX << "," << c.mouseY;
         EXPECT_EQ(w.cursorY, c.expectY) << c.mouseX << "," << c.mouseY;
         EXPECT_EQ(w.cursorOutside, c.outside) << c.mouseX << "," << c.mouseY;
         EXPECT_EQ(w.cursorOutsideMargin, c.outsideMargin) << c.mouseX << "," << c.mouseY;
         // Windows that do not exist sit at (0, 0), outside.
-        EXPECT_EQ(engine.display.windows[1].cursorOutside, 1);
-        EXPECT_EQ(engine.display.windows[1].cursorOutsideMargin, 1);
+        EXPECT_EQ(engine.display().state().windows[1].cursorOutside, 1);
+        EXPECT_EQ(engine.display().state().windows[1].cursorOutsideMargin, 1);
     }
 }
 
@@ -132,20 +134,20 @@ TEST(CursorPositions, KeysAreReadOnlyWhileAnEngineWindowIsActive) {
     test::TestPlatform platform;
     testing::RecordingMessageSink sink;
     Engine engine{platform, sink, EngineOptions{}};
-    display::createWindowRecords(engine);
+    engine.display().createWindowRecords();
     platform::InputEvent space;
     space.type = platform::InputEvent::Type::KeyDown;
     space.key = 0x20;
     platform.injectedInput->push(space);
     pumpMessages(engine);
-    engine.display.input.keyStates[0x300] = 0x80;
-    engine.display.windows[2].active = 1;
+    engine.display().state().input.keyStates[0x300] = 0x80;
+    engine.display().state().windows[2].active = 1;
     updateCursorPositions(engine);
-    EXPECT_EQ(engine.display.input.keyStates[0x20], 0x80);
-    engine.display.windows[2].active = 0;
+    EXPECT_EQ(engine.display().state().input.keyStates[0x20], 0x80);
+    engine.display().state().windows[2].active = 0;
     updateCursorPositions(engine);
-    EXPECT_EQ(engine.display.input.keyStates[0x20], 0);
-    EXPECT_EQ(engine.display.input.keyStates[0x300], 0);
+    EXPECT_EQ(engine.display().state().input.keyStates[0x20], 0);
+    EXPECT_EQ(engine.display().state().input.keyStates[0x300], 0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "core/engine.hpp"
 #include "core/process_entry.hpp"
+#include "data/data_files.hpp"
 #include "data/elf_fixture.hpp"
+#include "display/display_service.hpp"
 #include "qpfpack/pack_writer.hpp"
 #include "support/game_folder.hpp"
 #include "support/recording_message_sink.hpp"
@@ -78,7 +80,7 @@ Outcome run(const test::GameFolder& game, const HostPath& executable, std::vecto
         r.texts.push_back(cp932::toUtf8(m.text));
     }
     r.locks = platform.testLocks->taken;
-    r.viewWidth = engine.display.view.viewWidth;
+    r.viewWidth = engine.display().state().view.viewWidth;
     return r;
 }
 

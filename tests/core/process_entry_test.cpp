@@ -4,6 +4,9 @@
 
 #include "core/engine.hpp"
 #include "core/startup_rules.hpp"
+#include "display/display_service.hpp"
+#include "graphics/layer_service.hpp"
+#include "sound/sound_service.hpp"
 #include "support/game_folder.hpp"
 #include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
@@ -72,9 +75,9 @@ TEST_F(ProcessEntry, ACompiledFolderRunsItsFramesOnTheVirtualClock) {
     EXPECT_EQ(engine.globals.exeFolder.back(), '\\');
     EXPECT_TRUE(platform.testLocks->taken.empty());   // headless runs take no single-instance locks
     EXPECT_TRUE(platform.display->state(0).visible);  // kept for the screenshot
-    EXPECT_NE(engine.layerTree.find_node("W0", true), nullptr);
-    EXPECT_NE(engine.soundTree.find_node("S0", true), nullptr);
-    EXPECT_NE(engine.menuTree.find_node("M0", true), nullptr);
+    EXPECT_NE(engine.layers().tree().find_node("W0", true), nullptr);
+    EXPECT_NE(engine.sound().tree().find_node("S0", true), nullptr);
+    EXPECT_NE(engine.display().menus().find_node("M0", true), nullptr);
 }
 
 TEST_F(ProcessEntry, WithoutPacksOrCompiledFilesTheLibraryNoticesShowAndTheRunStops) {
@@ -157,7 +160,7 @@ TEST_F(ProcessEntry, AQuitAfterOnlyTheWindowWasClosedStillEndsTheRun) {
     Engine engine(platform, sink, options(100));
     engine.frameWorkHook = [](Engine& e) {
         if (e.globals.frameCount == 1) {
-            e.display.windows[0].closeMode = display::CloseMode::WindowOnly;
+            e.display().state().windows[0].closeMode = display::CloseMode::WindowOnly;
             e.messageQueue.post(WM_SYSCOMMAND, 0, SC_CLOSE);
         } else {
             e.requestQuit();

@@ -4,6 +4,7 @@
 
 #include "core/engine.hpp"
 #include "core/process_entry.hpp"
+#include "display/display_service.hpp"
 #include "support/game_folder.hpp"
 #include "support/hostile_input.hpp"
 #include "support/recording_message_sink.hpp"
@@ -40,7 +41,7 @@ Outcome runWith(const test::GameFolder& game, std::uint64_t frames, int desktopW
     out.ended = engine.process.ended;
     out.errors = sink.errors;
     out.messages = sink.messages;
-    out.view = engine.display.view;
+    out.view = engine.display().state().view;
     out.endMs = platform.clock->nowMs();
     return out;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen::test {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "base/cp932.hpp"
 #include "platform/posix/posix_file_system.hpp"
 #include "support/temp_folder.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen {
 namespace {

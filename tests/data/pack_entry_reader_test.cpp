@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "base/hash.hpp"
 #include "data/data_errors.hpp"
-#include "data/hash.hpp"
 #include "data/pack_fixture.hpp"
 
 namespace qalen::data {

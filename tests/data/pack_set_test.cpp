@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hash.hpp"
 #include "data/data_errors.hpp"
-#include "data/hash.hpp"
 #include "data/pack_fixture.hpp"
 
 namespace qalen::data {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 #include "data/pack_fixture.hpp"
 
 namespace qalen::data {

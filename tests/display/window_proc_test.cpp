@@ -1,10 +1,10 @@
-#include "display/window_proc.hpp"
+#include "display/display_service.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/engine.hpp"
 #include "core/message_pump.hpp"
-#include "display/display_lifecycle.hpp"
+#include "display/display_service.hpp"
 #include "support/recording_message_sink.hpp"
 #include "support/test_platform.hpp"
 
@@ -20,8 +20,8 @@ class WindowProc : public ::testing::Test {
     Engine engine{platform, sink, EngineOptions{}};
 
     void SetUp() override {
-        display::createWindowRecords(engine);
-        ASSERT_TRUE(display::createMainWindow(engine));
+        engine.display().createWindowRecords();
+        ASSERT_TRUE(engine.display().createMainWindow());
     }
     void inject(InputEvent event) { platform.injectedInput->push(event); }
     static InputEvent event(InputEvent::Type type, int window = 0) {
@@ -47,8 +47,8 @@ TEST_F(WindowProc, InputEventsAreRecordedAsTheirMessagesSay) {
     inject(event(InputEvent::Type::Activate, 7));  // no such window: ignored
 
     EXPECT_TRUE(pumpMessages(engine));
-    const display::InputState& input = engine.display.input;
-    EXPECT_EQ(engine.display.windows[0].active, 1);
+    const display::InputState& input = engine.display().state().input;
+    EXPECT_EQ(engine.display().state().windows[0].active, 1);
     EXPECT_EQ(input.lastKey, 0x41u);
     EXPECT_EQ(input.mouseMoved, 128);
     EXPECT_EQ(input.mouseRight, 128);
@@ -60,7 +60,7 @@ TEST_F(WindowProc, InputEventsAreRecordedAsTheirMessagesSay) {
     inject(event(InputEvent::Type::Deactivate));
     engine.messageQueue.post(WM_COMMAND, 0, 0x12345);
     pumpMessages(engine);
-    EXPECT_EQ(engine.display.windows[0].active, 0);
+    EXPECT_EQ(engine.display().state().windows[0].active, 0);
     EXPECT_EQ(input.menuCommand, 0x2345u);
     EXPECT_EQ(engine.globals.windowBusy, 0);
 }
@@ -83,24 +83,24 @@ TEST_F(WindowProc, ClosingTheMainWindowFollowsItsCloseMode) {
         test::TestPlatform p;
         testing::RecordingMessageSink s;
         Engine e{p, s, EngineOptions{}};
-        display::createWindowRecords(e);
-        ASSERT_TRUE(display::createMainWindow(e));
-        e.display.windows[0].closeMode = c.mode;
+        e.display().createWindowRecords();
+        ASSERT_TRUE(e.display().createMainWindow());
+        e.display().state().windows[0].closeMode = c.mode;
         p.injectedInput->push(event(InputEvent::Type::Close));
         const int mode = static_cast<int>(c.mode);
         EXPECT_EQ(pumpMessages(e), c.runs) << "mode " << mode;
         EXPECT_EQ(e.globals.quitting(), c.quits) << "mode " << mode;
-        EXPECT_EQ(e.process.closedByUser, c.quits) << "mode " << mode;
-        EXPECT_EQ(e.display.windows[0].exists, c.windowExists) << "mode " << mode;
+        EXPECT_EQ(e.display().closedByUser(), c.quits) << "mode " << mode;
+        EXPECT_EQ(e.display().state().windows[0].exists, c.windowExists) << "mode " << mode;
         EXPECT_EQ(p.display->state(0).created, c.windowExists) << "mode " << mode;
-        EXPECT_EQ(e.display.input.closeRequested != 0, c.closeEvent) << "mode " << mode;
+        EXPECT_EQ(e.display().state().input.closeRequested != 0, c.closeEvent) << "mode " << mode;
         EXPECT_EQ(e.globals.frameSuspended, 0) << "mode " << mode;
     }
 }
 
 TEST_F(WindowProc, AStoppingEngineEndsItsLoopEvenWhenOnlyTheWindowWouldClose) {
     // Otherwise nothing would ever post the quit message and the loop would wait forever.
-    engine.display.windows[0].closeMode = display::CloseMode::WindowOnly;
+    engine.display().state().windows[0].closeMode = display::CloseMode::WindowOnly;
     engine.requestQuit();
     engine.messageQueue.post(WM_CLOSE, 0);
     EXPECT_FALSE(pumpMessages(engine));
@@ -110,7 +110,7 @@ TEST_F(WindowProc, AStoppingEngineEndsItsLoopEvenWhenOnlyTheWindowWouldClose) {
 TEST_F(WindowProc, TheDesktopsQuitClosesWithoutAsking) {
     inject(event(InputEvent::Type::Quit));
     EXPECT_FALSE(pumpMessages(engine));
-    EXPECT_TRUE(engine.process.closedByUser);
+    EXPECT_TRUE(engine.display().closedByUser());
     EXPECT_EQ(engine.runEnd(), RunEnd::Closed);
 }
 
@@ -119,7 +119,7 @@ TEST_F(WindowProc, TheQuitMessageStopsThePumpAndCarriesTheExitCode) {
     engine.messageQueue.post(WM_KEYDOWN, 0, 0x20);
     EXPECT_FALSE(pumpMessages(engine));
     EXPECT_EQ(engine.process.exitCode, 3);
-    EXPECT_EQ(engine.display.input.lastKey, 0u);  // left in the queue
+    EXPECT_EQ(engine.display().state().input.lastKey, 0u);  // left in the queue
 }
 
 }  // namespace

@@ -18,11 +18,11 @@
 #include <variant>
 #include <vector>
 
-#include "core/message_sink.hpp"
+#include "base/cp932.hpp"
+#include "base/error_reporter.hpp"
+#include "base/message_sink.hpp"
 #include "qvasm/qvasm.hpp"
-#include "script/error_reporter.hpp"
 #include "script/machine_fixture.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::test {
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/build_constants.hpp"
-#include "data/byte_reader.hpp"
-#include "data/hash.hpp"
+#include "base/byte_reader.hpp"
+#include "base/error_report.hpp"
+#include "base/hash.hpp"
+#include "data/build_constants.hpp"
 #include "script/compiled_file_source.hpp"
-#include "script/error_report.hpp"
 #include "script/evaluator.hpp"
 #include "script/load_errors.hpp"
 #include "script/script_loader.hpp"

@@ -3,10 +3,11 @@
 // variables.
 #include <gtest/gtest.h>
 
+#include "base/cp932.hpp"
 #include "core/engine.hpp"
+#include "display/display_service.hpp"
 #include "support/game_folder.hpp"
 #include "support/run_headless.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(EngineScripts, AnInactiveWindowPausesScriptsAndTheirTimersWhenNotRunningI
     options.inputAtFrame = {{3, deactivate}};
     const std::uint64_t resumeAt = options.clockStartMs + 5000;
     options.inputAtTime = {{resumeAt, activate}};
-    options.everyFrame = [](Engine& e) { e.display.runInBackground = 0; };
+    options.everyFrame = [](Engine& e) { e.display().state().runInBackground = 0; };
     const test::HeadlessRun run = test::runHeadless(game.host(), 6, options);
     ASSERT_TRUE(run.errors.empty()) << run.errors.front().text;
 
@@ -135,7 +136,7 @@ TEST_F(EngineScripts, APauseThatNeverEndsEndsAHeadlessRunWithItsBudget) {
     test::HeadlessRunOptions options;
     const platform::InputEvent deactivate = focusEvent(platform::InputEvent::Type::Deactivate);
     options.inputAtFrame = {{2, deactivate}};
-    options.everyFrame = [](Engine& e) { e.display.runInBackground = 0; };
+    options.everyFrame = [](Engine& e) { e.display().state().runInBackground = 0; };
     const test::HeadlessRun run = test::runHeadless(game.host(), 5, options);
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(run.report.ended, RunEnd::Frames);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 #include "qvasm/forge.hpp"
 #include "script/assembled_script_fixture.hpp"
 

@@ -1,7 +1,7 @@
 #include "script/machine_fixture.hpp"
 
+#include "base/cp932.hpp"
 #include "script/compiled_file_names.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::test {
 

@@ -69,7 +69,7 @@ TEST_F(QvasmSetLoadTest, LoadsAndResolvesConstantLabels) {
     const auto start = static_cast<std::uint32_t>(loader.findLabel("SYSTEM_START"));
     EXPECT_EQ(loader.labels().label(add)->instruction, 4u);
     EXPECT_EQ(arg(main, 1).callLabel(), add);  // 0 when ADD is label 0: looked up by name then
-    EXPECT_EQ(arg(main, 2).callLabel(), 0);  // named by a variable
+    EXPECT_EQ(arg(main, 2).callLabel(), 0);    // named by a variable
     EXPECT_TRUE(arg(main, 3).jumpResolved());
     EXPECT_EQ(arg(main, 3).jumpLabel(), start);
 

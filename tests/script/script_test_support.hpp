@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/byte_reader.hpp"
-#include "script/error_report.hpp"
+#include "base/byte_reader.hpp"
+#include "base/error_report.hpp"
 #include "script/expression.hpp"
 
 namespace qalen::test {

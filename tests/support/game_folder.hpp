@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
+#include "base/cp932.hpp"
 #include "support/idle_scripts.hpp"
 #include "support/temp_folder.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::test {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen::test {
 

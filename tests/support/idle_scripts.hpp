@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "core/build_constants.hpp"
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
+#include "data/build_constants.hpp"
 
 namespace qalen::test {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "script/error_report.hpp"
+#include "base/error_report.hpp"
 
 namespace qalen::testing {
 

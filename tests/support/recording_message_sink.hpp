@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/message_sink.hpp"
+#include "base/message_sink.hpp"
 
 namespace qalen::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build_constants.hpp"
+#include "data/build_constants.hpp"
 
 namespace qalen::tools {
 

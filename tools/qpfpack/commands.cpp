@@ -5,14 +5,14 @@
 #include <memory>
 #include <set>
 
+#include "base/cp932.hpp"
+#include "base/error_report.hpp"
+#include "base/hash.hpp"
 #include "data/executable_image.hpp"
-#include "data/hash.hpp"
 #include "data/pack_entry_reader.hpp"
 #include "data/pack_set.hpp"
 #include "data/recovery_record.hpp"
 #include "qpfpack/pack_listing.hpp"
-#include "script/error_report.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::tools::qpfpack {
 namespace {

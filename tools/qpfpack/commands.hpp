@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build_constants.hpp"
+#include "data/build_constants.hpp"
 #include "data/support_libraries.hpp"
 #include "platform/file_system.hpp"
 #include "qpfpack/pack_writer.hpp"

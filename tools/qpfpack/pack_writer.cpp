@@ -1,7 +1,7 @@
 #include "qpfpack/pack_writer.hpp"
 
+#include "base/hash.hpp"
 #include "data/file_type.hpp"
-#include "data/hash.hpp"
 #include "data/recovery_record.hpp"
 
 namespace qalen::tools::qpfpack {

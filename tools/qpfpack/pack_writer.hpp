@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "data/pack_format.hpp"
 #include "data/support_libraries.hpp"
 

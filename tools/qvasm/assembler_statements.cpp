@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 #include "qvasm/assembler.hpp"
 
 namespace qalen::qvasm {

@@ -10,7 +10,7 @@
 #include <map>
 #include <tuple>
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 #include "qvasm/assembler.hpp"
 #include "qvasm/concat.hpp"
 #include "qvasm/error_texts.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "qvasm/catalogue.hpp"
 #include "script/section_scrambling.hpp"
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/cp932.hpp"
 #include "qvasm/concat.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::qvasm {
 namespace {

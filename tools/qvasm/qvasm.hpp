@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/build_constants.hpp"
+#include "data/build_constants.hpp"
 #include "platform/file_system.hpp"
 #include "qvasm/game_set.hpp"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
 
 namespace qalen::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "script/numeric.hpp"
+#include "base/numeric.hpp"
 #include "script/result_store.hpp"
 
 namespace qalen::commands {

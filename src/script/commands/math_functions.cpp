@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "data/hash.hpp"
+#include "base/hash.hpp"
+#include "base/numeric.hpp"
 #include "script/commands/text_arithmetic.hpp"
-#include "script/numeric.hpp"
 
 namespace qalen::commands {
 

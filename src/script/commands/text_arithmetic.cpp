@@ -1,6 +1,6 @@
 #include "script/commands/text_arithmetic.hpp"
 
-#include "script/numeric.hpp"
+#include "base/numeric.hpp"
 
 namespace qalen::commands {
 

@@ -3,14 +3,14 @@
 // Thread paths are object paths below the thread-tree base (the empty name); an absent or empty path means
 // the current thread. Ending a thread takes it out of the tree at once (name and sibling place); its record
 // is freed when the pass ends, so the thread that ended itself can finish its handler.
-#include "graphics/object_path.hpp"
+#include "base/cp932.hpp"
+#include "objects/object_path.hpp"
 #include "script/arguments.hpp"
 #include "script/commands/flow_support.hpp"
 #include "script/commands/machine_commands.hpp"
 #include "script/operator_apply.hpp"
 #include "script/result_store.hpp"
 #include "script/thread_state_text.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen {
 

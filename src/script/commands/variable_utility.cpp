@@ -3,14 +3,14 @@
 #include <span>
 #include <string>
 
+#include "base/cp932.hpp"
+#include "base/cp932_letters.hpp"
+#include "base/numeric.hpp"
 #include "script/commands/array_utility.hpp"
 #include "script/commands/text_utility.hpp"
 #include "script/evaluation_errors.hpp"
-#include "script/numeric.hpp"
 #include "script/operator_apply.hpp"
 #include "script/result_store.hpp"
-#include "text/cp932.hpp"
-#include "text/cp932_letters.hpp"
 
 namespace qalen::commands {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/cp932.hpp"
 #include "script/evaluator.hpp"
 #include "script/machine_fixture.hpp"
 #include "script/script_test_support.hpp"
 #include "script/variables.hpp"
-#include "text/cp932.hpp"
 
 namespace qalen::test {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "text/cp932.hpp"
+#include "base/cp932.hpp"
 
 namespace qalen::commands {
 namespace {

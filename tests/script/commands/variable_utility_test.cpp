@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/byte_reader.hpp"
 #include "command_fixture.hpp"
-#include "data/byte_reader.hpp"
 
 namespace qalen::commands {
 namespace {

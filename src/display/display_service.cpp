@@ -1,0 +1,75 @@
+#include "display/display_service.hpp"
+
+#include "base/cp932.hpp"
+
+namespace qalen::display {
+
+DisplayService::DisplayService(platform::Display& screen, EngineGlobals& globals, MessageQueue& queue,
+                               ErrorReporter& errors)
+    : screen_(screen), globals_(globals), queue_(queue), menus_(errors) {}
+
+bool DisplayService::createWindowRecords() {
+    for (WindowRecord& record : state_.windows) {
+        const int index = record.index;
+        record = WindowRecord{};
+        record.index = index;
+        record.shown = index == 0 ? 0 : 1;  // windows 1..3 show their set as soon as a script opens them
+    }
+    return true;
+}
+
+bool DisplayService::createMainWindow() {
+    DisplayState& d = state_;
+    WindowRecord& main = d.windows[0];
+    platform::WindowStyle style;
+    style.caption = d.framedWindow;
+    style.borderless = !d.framedWindow;
+    style.resizable = d.resizableFrame;
+    style.topMost = d.framedWindow && globals_.screenSaverMode != 0;
+    if (!screen_.createWindow(0, cp932::toUtf8(main.title), d.view.viewWidth, d.view.viewHeight, style))
+        return false;
+    main.exists = true;
+    // A window that starts with the focus (as the headless one does) is active from the start; otherwise the
+    // activation message says so when the desktop gives the focus.
+    main.active = screen_.state(0).active ? 1 : 0;
+    return true;
+}
+
+void DisplayService::createCaptionMenuWindow() {}
+void DisplayService::detectJoysticks() {}
+
+void DisplayService::clearInputState() {
+    state_.input = InputState{};
+}
+
+bool DisplayService::enterConfiguredFullScreen() {
+    return true;
+}
+int DisplayService::initGpuDrawing() {
+    return 0;
+}
+void DisplayService::updateInput() {}
+void DisplayService::updateCaptionMenuWindow() {}
+int DisplayService::presentWindow(int index) {
+    // Window 0 shows its frame buffer 1:1 at the view offset; scaling to the client size and the other
+    // windows' canvases come with composition.
+    if (index != 0) return 0;
+    DisplayState& state = state_;
+    const WindowRecord& record = state.windows[0];
+    const ViewGeometry& view = state.view;
+    std::size_t needed =
+        static_cast<std::size_t>(view.viewWidth) * 4 * static_cast<std::size_t>(view.viewHeight);
+    if (!record.exists || view.viewWidth <= 0 || view.viewHeight <= 0 || state.frameBuffer.size() < needed)
+        return 0;
+    screen_.present(0, state.frameBuffer.data(), view.viewWidth, view.viewHeight, view.viewWidth * 4,
+                    view.viewOffsetX, view.viewOffsetY);
+    return 0;
+}
+void DisplayService::showRequestedPopupMenu() {}
+
+void DisplayService::shutdown() {
+    // The windows stay until the platform goes: what they show last is the run's screenshot.
+    screen_.setCursorVisible(true);
+}
+
+}  // namespace qalen::display

@@ -1,8 +1,0 @@
-#include "text/text_lifecycle.hpp"
-
-namespace qalen::text {
-
-void initText(Engine&) {}
-void shutdownText(Engine&) {}
-
-}  // namespace qalen::text
