@@ -99,7 +99,7 @@ class BenchScriptMachine : public SystemVariableContext {
         do {
             host.rerun = false;
             ++host.passes;
-            runThreadPass(machine);
+            (void)runThreadPass(machine);
         } while (host.rerun && !host.quitting());
         return machine.instructionsRun - before;
     }

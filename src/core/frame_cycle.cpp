@@ -33,14 +33,14 @@ int runFrame(Engine& engine) {
     do {
         g.rerunRequest = 0;
         g.threadPassCount += 1;
-        if (script::runThreadPass(engine) != 0) engine.requestQuit();
+        if (script::runThreadPass(engine) == PassOutcome::EngineMustClose) engine.requestQuit();
         if (g.quitting()) return 1;
     } while (g.rerunRequest != 0);
 
     engine.layers().updateLayerTree();
     if (composingAllowed(engine)) {
         for (int window = 0; window < kWindows; ++window)
-            if (engine.layers().composeWindow(window) != 0) return 1;
+            if (engine.layers().composeWindow(window) == graphics::ComposeOutcome::CloseRequested) return 1;
     }
 
     display::WindowRecord& main = engine.display().state().windows[0];
@@ -55,7 +55,7 @@ int runFrame(Engine& engine) {
     engine.display().updateCaptionMenuWindow();
     if (composingAllowed(engine)) {
         for (int window = 0; window < kWindows; ++window)
-            if (engine.display().presentWindow(window) != 0) return 1;
+            if (engine.display().presentWindow(window) == display::PresentOutcome::CloseRequested) return 1;
         engine.layers().endOfFrame();
     }
     engine.display().showRequestedPopupMenu();

@@ -26,8 +26,8 @@ void resetScriptTimers(Engine& engine) {
     engine.scriptRuntime->timers.resetBases(engine.platform.clock->timeGetTime());
 }
 
-int runThreadPass(Engine& engine) {
-    return engine.scriptRuntime ? qalen::runThreadPass(engine.scriptRuntime->machine()) : 0;
+PassOutcome runThreadPass(Engine& engine) {
+    return engine.scriptRuntime ? qalen::runThreadPass(engine.scriptRuntime->machine()) : PassOutcome::Continue;
 }
 
 }  // namespace qalen::script

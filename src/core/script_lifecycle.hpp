@@ -18,6 +18,6 @@ bool loadCompiledScripts(Engine& engine);
 // Sets the four script timer bases to the current time.
 void resetScriptTimers(Engine& engine);
 // One pass over the script-thread tree. Non-zero asks the engine to end.
-int runThreadPass(Engine& engine);
+PassOutcome runThreadPass(Engine& engine);
 
 }  // namespace qalen::script

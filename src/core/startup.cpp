@@ -250,13 +250,13 @@ int initEngine(Engine& engine) {
 
     // 35. GPU drawing, when selected.
     switch (engine.display().initGpuDrawing()) {
-        case 1:
+        case display::GpuDrawingStart::CpuFallback:
             showText(engine, "", startup_text::kGpuFallback);
             break;
-        case -1:
+        case display::GpuDrawingStart::Fatal:
             engine.requestQuit();
             return kStartStopQuietly;
-        default:
+        case display::GpuDrawingStart::Ready:
             break;
     }
     return kStartRun;

@@ -45,25 +45,24 @@ void DisplayService::clearInputState() {
 bool DisplayService::enterConfiguredFullScreen() {
     return true;
 }
-int DisplayService::initGpuDrawing() {
-    return 0;
+GpuDrawingStart DisplayService::initGpuDrawing() {
+    return GpuDrawingStart::Ready;
 }
 void DisplayService::updateInput() {}
 void DisplayService::updateCaptionMenuWindow() {}
-int DisplayService::presentWindow(int index) {
+PresentOutcome DisplayService::presentWindow(int index) {
     // Window 0 shows its frame buffer 1:1 at the view offset; scaling to the client size and the other
     // windows' canvases come with composition.
-    if (index != 0) return 0;
-    DisplayState& state = state_;
-    const WindowRecord& record = state.windows[0];
-    const ViewGeometry& view = state.view;
+    if (index != 0) return PresentOutcome::Continue;
+    const WindowRecord& record = state_.windows[0];
+    const ViewGeometry& view = state_.view;
     std::size_t needed =
         static_cast<std::size_t>(view.viewWidth) * 4 * static_cast<std::size_t>(view.viewHeight);
-    if (!record.exists || view.viewWidth <= 0 || view.viewHeight <= 0 || state.frameBuffer.size() < needed)
-        return 0;
-    screen_.present(0, state.frameBuffer.data(), view.viewWidth, view.viewHeight, view.viewWidth * 4,
+    if (!record.exists || view.viewWidth <= 0 || view.viewHeight <= 0 || state_.frameBuffer.size() < needed)
+        return PresentOutcome::Continue;
+    screen_.present(0, state_.frameBuffer.data(), view.viewWidth, view.viewHeight, view.viewWidth * 4,
                     view.viewOffsetX, view.viewOffsetY);
-    return 0;
+    return PresentOutcome::Continue;
 }
 void DisplayService::showRequestedPopupMenu() {}
 

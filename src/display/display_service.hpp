@@ -17,6 +17,13 @@
 
 namespace qalen::display {
 
+enum class [[nodiscard]] GpuDrawingStart {
+    Ready,        // started, or not selected
+    CpuFallback,  // not possible here: CPU drawing takes over
+    Fatal,        // the engine must stop
+};
+enum class [[nodiscard]] PresentOutcome { Continue, CloseRequested };
+
 class DisplayService {
   public:
     DisplayService(platform::Display& screen, EngineGlobals& globals, MessageQueue& queue,
@@ -43,17 +50,16 @@ class DisplayService {
     void clearInputState();
     // Switches to full screen when the settings ask for it. False when the switch failed.
     bool enterConfiguredFullScreen();
-    // Starts GPU drawing when it is selected: 0 = done (or not selected), 1 = not possible (CPU drawing takes
-    // over), -1 = fatal.
-    int initGpuDrawing();
+    // Starts GPU drawing when it is selected.
+    GpuDrawingStart initGpuDrawing();
 
     // --- every frame ---
     // Refreshes the key, mouse and joystick state for this frame.
     void updateInput();
     // Shows or hides the caption-menu window by the cursor position (full screen only).
     void updateCaptionMenuWindow();
-    // Presents window `index` (window 0: its frame buffer). Non-zero when the window asks to close.
-    int presentWindow(int index);
+    // Presents window `index` (window 0: its frame buffer).
+    PresentOutcome presentWindow(int index);
     // Shows a popup menu a script or the window procedure asked for, then posts WM_COMMAND with the choice.
     void showRequestedPopupMenu();
 

@@ -10,6 +10,8 @@
 
 namespace qalen::graphics {
 
+enum class [[nodiscard]] ComposeOutcome { Continue, CloseRequested };
+
 class LayerService {
   public:
     explicit LayerService(ErrorReporter& errors) : tree_(errors) {}
@@ -30,10 +32,10 @@ class LayerService {
     // --- every frame ---
     // Updates the layer tree of the main layer set after the thread passes.
     void updateLayerTree() {}
-    // Composes window `index`'s displayed layer set. Non-zero when the window asks to close.
-    int composeWindow(int index) {
+    // Composes window `index`'s displayed layer set.
+    ComposeOutcome composeWindow(int index) {
         (void)index;
-        return 0;
+        return ComposeOutcome::Continue;
     }
     // The layer tree's end-of-frame step (frees unlinked layers, clears presented marks).
     void endOfFrame() {}

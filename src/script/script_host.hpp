@@ -1,8 +1,7 @@
-// What the script machine needs from the rest of the engine: the clock, the frame cycle's flags, the pause
-// state of the main window, the message text, the frame rate and direct messages.
+// What the script machine needs from the rest of the engine, in roles: the clock, the frame cycle's flags, the
+// pause state of the main window, the development-mode escape, and what it shows or asks of the screen.
 //
-// The engine implements it over its own state; tests give a small fake. Everything here runs on the thread
-// that runs the frame cycle.
+// Everything here runs on the thread that runs the frame cycle.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +15,19 @@ struct CursorPoint {
     int y = 0;
 };
 
-class ScriptHost {
+// The clock scripts see (wraps like timeGetTime) and the same clock without the wrap, which internal deadlines
+// use.
+class ScriptClock {
   public:
-    virtual ~ScriptHost() = default;
-
-    // The millisecond clock scripts see (wraps like timeGetTime) and the same clock without the wrap, which
-    // internal deadlines use.
+    virtual ~ScriptClock() = default;
     virtual std::uint32_t timeGetTime() = 0;
     virtual std::uint64_t milliseconds() = 0;
+};
 
+// The frame cycle's flags and settings that the machine reads and sets.
+class FrameControl {
+  public:
+    virtual ~FrameControl() = default;
     // True once any source asked the engine to end (error stop, end command, window close).
     virtual bool quitting() = 0;
     // Ends the engine after the current frame; no error report can take this back.
@@ -33,27 +36,27 @@ class ScriptHost {
     virtual std::uint64_t threadPassCount() = 0;
     virtual bool rerunRequested() = 0;
     virtual void requestRerun() = 0;
-
-    // Pause bookkeeping of the main window: the update runs once per pass. While `scriptsPaused()`, each
-    // instruction first waits in `waitWhilePaused()`, which pumps messages until the pause ends (false) or
-    // the engine must stop (true: the thread yields).
-    virtual void updatePauseState() {}
-    virtual bool scriptsPaused() { return false; }
-    virtual bool waitWhilePaused() { return false; }
-
-    // The message text is emptied when a thread marked by the close-message command runs again.
-    virtual void emptyMessage() {}
-
     // Frame rate command: frames per second (the frame timing restarts now) and the frame-skip switch.
     virtual void setFramesPerSecond(std::int64_t framesPerSecond) = 0;
     virtual void setFrameSkip(std::int64_t enabled) = 0;
+};
 
-    // Size of the main window's client area, for the arguments checked against it.
-    virtual int mainWindowWidth() = 0;
-    virtual int mainWindowHeight() = 0;
+// Pause bookkeeping of the main window: the update runs once per pass. While `scriptsPaused()`, each
+// instruction first waits in `waitWhilePaused()`, which pumps messages until the pause ends (false) or the
+// engine must stop (true: the thread yields).
+class PauseControl {
+  public:
+    virtual ~PauseControl() = default;
+    virtual void updatePauseState() {}
+    virtual bool scriptsPaused() { return false; }
+    virtual bool waitWhilePaused() { return false; }
+};
 
-    // Development mode's escape from endless script loops: the cursor position on the desktop, the desktop
-    // size, and a yes/no question to the developer.
+// Development mode's escape from endless script loops: the cursor position on the desktop, the desktop size,
+// and a yes/no question to the developer.
+class DevelopmentEscape {
+  public:
+    virtual ~DevelopmentEscape() = default;
     virtual bool developmentMode() { return false; }
     virtual std::optional<CursorPoint> cursorPosition() { return std::nullopt; }
     virtual CursorPoint desktopSize() { return {}; }
@@ -62,9 +65,26 @@ class ScriptHost {
         (void)text;
         return false;
     }
-
-    // A direct message box (not a numbered error): engine text.
-    virtual void showMessage(const std::string& caption, const std::string& text) = 0;
 };
+
+// What the machine shows or asks of the screen: direct message boxes (not numbered errors; engine text), the
+// message text that a thread marked by the close-message command empties when it runs again, and the size of
+// the main window's client area, which some arguments are checked against.
+class ScreenAccess {
+  public:
+    virtual ~ScreenAccess() = default;
+    virtual void showMessage(const std::string& caption, const std::string& text) = 0;
+    virtual void emptyMessage() {}
+    virtual int mainWindowWidth() = 0;
+    virtual int mainWindowHeight() = 0;
+};
+
+// Everything the machine needs of the engine, as one object the engine implements over its own state (tests
+// give a small fake). Parts of the machine that need only one role take that role.
+class ScriptHost : public ScriptClock,
+                   public FrameControl,
+                   public PauseControl,
+                   public DevelopmentEscape,
+                   public ScreenAccess {};
 
 }  // namespace qalen

@@ -43,14 +43,14 @@ int runThreadTree(ScriptMachine& m, ObjectNode& node) {
     return m.host.quitting() ? 1 : 0;
 }
 
-int runThreadPass(ScriptMachine& m) {
+PassOutcome runThreadPass(ScriptMachine& m) {
     m.host.updatePauseState();
     const int result = runThreadTree(m, m.threads.root());
     m.currentThreadNode = nullptr;
     m.currentThread = nullptr;
     m.currentInstructionRecord = nullptr;
     m.threads.free_removed();
-    return result;
+    return result != 0 ? PassOutcome::EngineMustClose : PassOutcome::Continue;
 }
 
 }  // namespace qalen

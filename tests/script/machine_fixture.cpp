@@ -122,7 +122,7 @@ void MachineRig::frame() {
     do {
         host.rerun = false;
         ++host.passes;
-        runThreadPass(machine);
+        (void)runThreadPass(machine);
         if (host.quitting()) return;
     } while (host.rerun);
 }
