@@ -16,6 +16,10 @@ int runCompilerLink(Engine& engine) {
         engine.paths.setCurrentFolder(engine.globals.exeFolder);
         return 0;
     }
+    engine.process.quietStopReason =
+        "no game found in " + engine.process.gameFolder.native() +
+        ": looked for qvbin/qvcfg.qbn in the folder and in its packs (*.qpf, in the folder or its pac "
+        "folder), and found it in neither";
     engine.showLibraryNotices();
     return 1;
 }

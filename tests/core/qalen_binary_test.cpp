@@ -153,6 +153,39 @@ TEST_F(QalenBinaryTest, ACompiledGameRunsItsFramesAndABrokenConfigurationStopsWi
     }
 }
 
+TEST_F(QalenBinaryTest, AGameFolderThatIsNotThereIsNamedAndAnEmptyOneExplained) {
+    const std::string dir = folder.path();
+    struct Case {
+        std::string folder;
+        std::string said;
+    };
+    for (const Case& c :
+         {Case{dir + "/no such game", "qalen: no such folder: " + dir + "/no such game\n"},
+          Case{dir + "/qvbin/qvcfg.qbn", "qalen: not a folder: " + dir + "/qvbin/qvcfg.qbn\n"}}) {
+        ProgramRun r = run("--headless --frames 5 '" + c.folder + "'");
+        EXPECT_EQ(r.status, 2) << c.folder;
+        EXPECT_EQ(r.errors, c.said);
+    }
+
+    // An empty folder still stops quietly after the library notices, and stderr says what was missing.
+    std::filesystem::create_directories(dir + "/empty");
+    const std::string report = dir + "/report.json";
+    ProgramRun r = run("--headless --frames 5 --report " + report + " " + dir + "/empty");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    const std::string json = read(report);
+    EXPECT_EQ(json.rfind("{\n  \"frames\": 0,\n  \"ended\": \"quit\",\n  \"errors\": [],\n  \"messages\": [\n"
+                         "    { \"caption\": \"License Information\"",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(
+        r.errors.find("qalen: no game found in " + dir +
+                      "/empty: looked for qvbin/qvcfg.qbn in the folder "
+                      "and in its packs (*.qpf, in the folder or its pac folder), and found it in neither\n"),
+        std::string::npos)
+        << r.errors;
+}
+
 TEST_F(QalenBinaryTest, ExitStatusTellsWhatWentWrong) {
     ProgramRun usage = run("--frames many");
     EXPECT_EQ(usage.status, 2);
