@@ -1,25 +1,20 @@
 // Runs the real qalen program headless, as CI and game authors do, and checks its outputs.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/game_folder.hpp"
+#include "support/program_run.hpp"
 #include "support/temp_folder.hpp"
 
 namespace qalen {
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string errors;  // what the program wrote to stderr
-};
+using test::ProgramRun;
 
 class QalenBinaryTest : public ::testing::Test {
   protected:
@@ -44,23 +39,10 @@ class QalenBinaryTest : public ::testing::Test {
     ProgramRun run(const std::string& args) {
         return runProgram(std::string(QALEN_BINARY_DIR) + "/qalen", args);
     }
-    // `program` is a path without characters the shell would interpret.
     ProgramRun runProgram(const std::string& program, const std::string& args) {
-        std::string errFile = folder.path() + "/stderr.txt";
-        std::string command =
-            "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + args + " >/dev/null 2>" + errFile;
-        int raw = std::system(command.c_str());
-        ProgramRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.errors = read(errFile);
-        return result;
+        return test::runProgram(program, args, folder.path() + "/stderr.txt");
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const std::string& path) { return test::readWholeFile(path); }
 
     test::TempFolder folder;
 };
