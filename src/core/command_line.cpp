@@ -159,8 +159,9 @@ std::string commandLineHelp() {
         "\n"
         "Options that take a value also accept --option=VALUE. Exit status: 0 when the run ended normally, 1 "
         "after\n"
-        "an error that stopped the engine, 2 for a mistake on the command line, 3 when the report or the\n"
-        "screenshot could not be written.\n";
+        "an error that stopped the engine, 2 for a mistake on the command line or a game folder that does "
+        "not\n"
+        "exist, 3 when the report or the screenshot could not be written.\n";
     return help;
 }
 

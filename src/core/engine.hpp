@@ -42,6 +42,9 @@ struct ProcessState {
     int exitCode = 0;                        // wParam of the final WM_QUIT
     RunEnd ended = RunEnd::Frames;           // how the run ended, fixed before shutdown
     platform::LocalDateTime startLocalTime;  // the local time at start-up, which scripts can read
+    // Why start-up stopped quietly, for the person who started the program (UTF-8, one line); the game shows
+    // nothing of it. Empty when there is nothing to explain.
+    std::string quietStopReason;
 };
 
 class EngineScriptRuntime;

@@ -11,6 +11,7 @@
 #include "core/run_report.hpp"
 #include "display/screenshot.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/posix_system_info.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
@@ -27,6 +28,21 @@ std::unique_ptr<qalen::platform::Platform> makeHeadless(const qalen::RunOptions&
     // The engine checks its own executable for appended game data, so that fact is the real one.
     headless.facts.executablePath = qalen::platform::runningExecutablePath();
     return qalen::platform::makeHeadlessPlatform(std::move(headless));
+}
+
+// What is wrong with the game folder named on the command line, or empty when it can be played from. The
+// current folder (no name given) always exists.
+std::string gameFolderProblem(const qalen::HostPath& folder) {
+    if (folder.empty()) return {};
+    std::vector<qalen::platform::DirEntry> entries;
+    switch (qalen::platform::PosixFileSystem().listDirectory(folder, entries)) {
+        case qalen::platform::FsError::NotFound:
+            return "no such folder: " + folder.native();
+        case qalen::platform::FsError::NotADirectory:
+            return "not a folder: " + folder.native();
+        default:
+            return {};  // a folder that cannot be read is the engine's to report
+    }
 }
 
 }  // namespace
@@ -47,6 +63,10 @@ int main(int argc, char** argv) {
     if (options->version) {
         std::printf("qalen %s\n", QALEN_VERSION);
         return 0;
+    }
+    if (std::string problem = gameFolderProblem(options->gameFolder); !problem.empty()) {
+        std::fprintf(stderr, "qalen: %s\n", problem.c_str());
+        return kExitUsage;
     }
 
     std::unique_ptr<platform::Platform> platform;

@@ -41,6 +41,8 @@ int runGame(const RunOptions& options, platform::Platform& platform, RunReport& 
     std::unique_ptr<RecordingMessageSink> sink = makeMessageSink(platform, std::cerr);
     Engine engine(platform, *sink, engineOptionsFor(options, platform.headless()));
     const int exitCode = runEngine(engine);
+    if (!engine.process.quietStopReason.empty())
+        std::cerr << "qalen: " << engine.process.quietStopReason << '\n';
     fillRunReport(engine, *sink, report);
     return exitCode;
 }

@@ -1,25 +1,20 @@
 // Runs the real qalen program headless, as CI and game authors do, and checks its outputs.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/game_folder.hpp"
+#include "support/program_run.hpp"
 #include "support/temp_folder.hpp"
 
 namespace qalen {
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string errors;  // what the program wrote to stderr
-};
+using test::ProgramRun;
 
 class QalenBinaryTest : public ::testing::Test {
   protected:
@@ -44,23 +39,10 @@ class QalenBinaryTest : public ::testing::Test {
     ProgramRun run(const std::string& args) {
         return runProgram(std::string(QALEN_BINARY_DIR) + "/qalen", args);
     }
-    // `program` is a path without characters the shell would interpret.
     ProgramRun runProgram(const std::string& program, const std::string& args) {
-        std::string errFile = folder.path() + "/stderr.txt";
-        std::string command =
-            "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + args + " >/dev/null 2>" + errFile;
-        int raw = std::system(command.c_str());
-        ProgramRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.errors = read(errFile);
-        return result;
+        return test::runProgram(program, args, folder.path() + "/stderr.txt");
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const std::string& path) { return test::readWholeFile(path); }
 
     test::TempFolder folder;
 };
@@ -151,6 +133,39 @@ TEST_F(QalenBinaryTest, ACompiledGameRunsItsFramesAndABrokenConfigurationStopsWi
         EXPECT_NE(json.find(std::string("\"code\": ") + c.code), std::string::npos) << c.what << json;
         EXPECT_NE(json.find(fallback), std::string::npos) << c.what << json;
     }
+}
+
+TEST_F(QalenBinaryTest, AGameFolderThatIsNotThereIsNamedAndAnEmptyOneExplained) {
+    const std::string dir = folder.path();
+    struct Case {
+        std::string folder;
+        std::string said;
+    };
+    for (const Case& c :
+         {Case{dir + "/no such game", "qalen: no such folder: " + dir + "/no such game\n"},
+          Case{dir + "/qvbin/qvcfg.qbn", "qalen: not a folder: " + dir + "/qvbin/qvcfg.qbn\n"}}) {
+        ProgramRun r = run("--headless --frames 5 '" + c.folder + "'");
+        EXPECT_EQ(r.status, 2) << c.folder;
+        EXPECT_EQ(r.errors, c.said);
+    }
+
+    // An empty folder still stops quietly after the library notices, and stderr says what was missing.
+    std::filesystem::create_directories(dir + "/empty");
+    const std::string report = dir + "/report.json";
+    ProgramRun r = run("--headless --frames 5 --report " + report + " " + dir + "/empty");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    const std::string json = read(report);
+    EXPECT_EQ(json.rfind("{\n  \"frames\": 0,\n  \"ended\": \"quit\",\n  \"errors\": [],\n  \"messages\": [\n"
+                         "    { \"caption\": \"License Information\"",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(
+        r.errors.find("qalen: no game found in " + dir +
+                      "/empty: looked for qvbin/qvcfg.qbn in the folder "
+                      "and in its packs (*.qpf, in the folder or its pac folder), and found it in neither\n"),
+        std::string::npos)
+        << r.errors;
 }
 
 TEST_F(QalenBinaryTest, ExitStatusTellsWhatWentWrong) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "data/data_errors.hpp"
@@ -214,6 +215,59 @@ TEST(QpfpackAppend, SingleFileGameRoundTrip) {
         appendPack(t.fs, HostPath("/game.qpf"), HostPath("/game.qpf"), HostPath("/x"), false, t.console), 1);
     EXPECT_FALSE(t.fs.has("/again"));
     EXPECT_FALSE(t.fs.has("/x"));
+}
+
+// Every command that reads a file or folder names a missing one plainly, fails, and writes nothing.
+TEST(QpfpackInputs, AMissingInputIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<int(Tool&)> command;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"create from a missing folder",
+         [](Tool& t) {
+             return createPack(t.fs, HostPath("/nothing"), HostPath("/out.qpf"), t.keys, t.libs, {},
+                               t.console);
+         },
+         "qpfpack: no such folder: /nothing\n"},
+        {"list", [](Tool& t) { return listPack(t.fs, HostPath("/missing.qpf"), t.keys, t.console); },
+         "qpfpack: no such file: /missing.qpf\n"},
+        {"extract",
+         [](Tool& t) {
+             return extractPack(t.fs, HostPath("/missing.qpf"), HostPath("/out"), t.keys, t.libs, {},
+                                t.console);
+         },
+         "qpfpack: no such file: /missing.qpf\n"},
+        {"verify with a repaired copy",
+         [](Tool& t) {
+             return verifyPack(t.fs, HostPath("/missing.qpf"), t.keys, t.libs, HostPath("/out.qpf"),
+                               t.console);
+         },
+         "qpfpack: no such file: /missing.qpf\n"},
+        {"append to a missing engine",
+         [](Tool& t) {
+             return appendPack(t.fs, HostPath("/bin/none"), HostPath("/game.qpf"), HostPath("/out"), false,
+                               t.console);
+         },
+         "qpfpack: no such file: /bin/none\n"},
+        {"append a missing pack",
+         [](Tool& t) {
+             return appendPack(t.fs, HostPath("/bin/qalen"), HostPath("/missing.qpf"), HostPath("/out"),
+                               false, t.console);
+         },
+         "qpfpack: no such file: /missing.qpf\n"},
+    };
+    for (const Case& c : cases) {
+        Tool t;
+        t.fs.addFile("/bin/qalen", test::makeElf(200, {{0, 0, 0}, {1, 200, 100}}, 304));
+        data::PackNameCodec codec(t.keys);
+        t.fs.addFile("/game.qpf", buildPack({packFile("a.txt", bytesOf("a"))}, codec, t.libs).bytes);
+        EXPECT_EQ(c.command(t), 1) << c.what;
+        EXPECT_EQ(t.err.str(), c.said) << c.what;
+        EXPECT_EQ(t.out.str(), "") << c.what;
+        EXPECT_FALSE(t.fs.has("/out.qpf") || t.fs.has("/out")) << c.what;
+    }
 }
 
 }  // namespace

@@ -70,6 +70,47 @@ const char* methodName(std::uint8_t method) {
     return method == data::kMethodStored ? "stored" : method == data::kMethodZlib ? "zlib" : "unknown";
 }
 
+// Says why an input file of a command cannot be read, naming it as it was given.
+void reportUnreadable(const HostPath& path, platform::FsError error, Console& console) {
+    switch (error) {
+        case platform::FsError::NotFound:
+            console.err << "qpfpack: no such file: " << path.native() << "\n";
+            break;
+        case platform::FsError::IsADirectory:
+            console.err << "qpfpack: " << path.native() << " is a folder, not a file\n";
+            break;
+        default:
+            console.err << "qpfpack: cannot read " << path.native() << ": " << platform::describe(error)
+                        << "\n";
+            break;
+    }
+}
+
+// Opens an input file of a command; nullptr after saying why it cannot be read.
+std::unique_ptr<platform::ReadableFile> openInput(platform::FileSystem& fs, const HostPath& path,
+                                                  Console& console) {
+    std::unique_ptr<platform::ReadableFile> file;
+    const platform::FsError error = fs.openRead(path, file);
+    if (error == platform::FsError::None) return file;
+    reportUnreadable(path, error, console);
+    return nullptr;
+}
+
+// Whether the folder a pack is made from is there; says what is wrong otherwise.
+bool inputFolderExists(platform::FileSystem& fs, const HostPath& folder, Console& console) {
+    std::vector<platform::DirEntry> entries;
+    switch (fs.listDirectory(folder, entries)) {
+        case platform::FsError::NotFound:
+            console.err << "qpfpack: no such folder: " << folder.native() << "\n";
+            return false;
+        case platform::FsError::NotADirectory:
+            console.err << "qpfpack: not a folder: " << folder.native() << "\n";
+            return false;
+        default:
+            return true;  // other failures are reported, with the folder's full name, while collecting
+    }
+}
+
 struct FolderFile {
     HostPath host;
     std::string name;  // engine text
@@ -79,8 +120,9 @@ struct FolderFile {
 bool collectFiles(platform::FileSystem& fs, const HostPath& folder, const std::string& prefix,
                   const HostPath& skip, std::vector<FolderFile>& out, Console& console) {
     std::vector<platform::DirEntry> entries;
-    if (fs.listDirectory(folder, entries) != platform::FsError::None) {
-        console.err << "qpfpack: cannot list " << folder.native() << "\n";
+    if (platform::FsError error = fs.listDirectory(folder, entries); error != platform::FsError::None) {
+        console.err << "qpfpack: cannot list " << folder.native() << ": " << platform::describe(error)
+                    << "\n";
         return false;
     }
     for (const platform::DirEntry& e : entries) {
@@ -134,6 +176,7 @@ std::optional<std::string> hostRelativePath(std::string_view entryName) {
 
 int createPack(platform::FileSystem& fs, const HostPath& folder, const HostPath& output, const DataKeys& keys,
                const data::SupportLibraries& libraries, const CreateOptions& options, Console& console) {
+    if (!inputFolderExists(fs, folder, console)) return 1;
     std::vector<FolderFile> files;
     if (!collectFiles(fs, fs.absolute(folder), "", fs.absolute(output), files, console)) return 1;
     if (files.size() >= data::kMaxPackEntries) {
@@ -184,6 +227,7 @@ int createPack(platform::FileSystem& fs, const HostPath& folder, const HostPath&
 }
 
 int listPack(platform::FileSystem& fs, const HostPath& pack, const DataKeys& keys, Console& console) {
+    if (!openInput(fs, pack, console)) return 1;
     data::PackNameCodec codec(keys);
     PackListing listing = readPackListing(fs, archiveAt(fs, pack), codec);
     if (!listing.error.empty()) {
@@ -201,6 +245,7 @@ int listPack(platform::FileSystem& fs, const HostPath& pack, const DataKeys& key
 int extractPack(platform::FileSystem& fs, const HostPath& pack, const HostPath& folder, const DataKeys& keys,
                 const data::SupportLibraries& libraries, const std::vector<std::string>& names,
                 Console& console) {
+    if (!openInput(fs, pack, console)) return 1;
     data::PackNameCodec codec(keys);
     data::PackArchive archive = archiveAt(fs, pack);
     PackListing listing = readPackListing(fs, archive, codec);
@@ -262,6 +307,7 @@ int extractPack(platform::FileSystem& fs, const HostPath& pack, const HostPath& 
 int verifyPack(platform::FileSystem& fs, const HostPath& pack, const DataKeys& keys,
                const data::SupportLibraries& libraries, const std::optional<HostPath>& repairedCopy,
                Console& console) {
+    if (!openInput(fs, pack, console)) return 1;
     data::PackNameCodec codec(keys);
     data::PackArchive archive = archiveAt(fs, pack);
     PackListing listing = readPackListing(fs, archive, codec);
@@ -353,11 +399,8 @@ int verifyPack(platform::FileSystem& fs, const HostPath& pack, const DataKeys& k
 
 int appendPack(platform::FileSystem& fs, const HostPath& engine, const HostPath& pack, const HostPath& output,
                bool screenSaver, Console& console) {
-    std::unique_ptr<platform::ReadableFile> exe;
-    if (fs.openRead(engine, exe) != platform::FsError::None) {
-        console.err << "qpfpack: cannot open " << engine.native() << "\n";
-        return 1;
-    }
+    std::unique_ptr<platform::ReadableFile> exe = openInput(fs, engine, console);
+    if (!exe) return 1;
     auto readExe = [&](std::uint64_t at, void* out, std::size_t n) {
         return exe->readAt(at, out, n) == platform::FsError::None;
     };
@@ -370,10 +413,10 @@ int appendPack(platform::FileSystem& fs, const HostPath& engine, const HostPath&
         console.err << "qpfpack: " << engine.native() << " already carries appended data\n";
         return 1;
     }
-    std::unique_ptr<platform::ReadableFile> packFile;
+    std::unique_ptr<platform::ReadableFile> packFile = openInput(fs, pack, console);
+    if (!packFile) return 1;
     std::uint8_t magic[4] = {};
-    if (fs.openRead(pack, packFile) != platform::FsError::None ||
-        packFile->readAt(0, magic, 4) != platform::FsError::None || !data::hasPackMagic(ByteSpan(magic, 4))) {
+    if (packFile->readAt(0, magic, 4) != platform::FsError::None || !data::hasPackMagic(ByteSpan(magic, 4))) {
         console.err << "qpfpack: " << pack.native() << " is not a pack\n";
         return 1;
     }

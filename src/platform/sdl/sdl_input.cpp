@@ -35,6 +35,11 @@ SdlInput::~SdlInput() {
 }
 
 bool SdlInput::poll(InputEvent& event) {
+    if (pendingHatAxis_) {
+        event = std::move(*pendingHatAxis_);
+        pendingHatAxis_.reset();
+        return true;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         event = InputEvent{};
@@ -152,16 +157,16 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
             out.pressed = e.type == SDL_JOYBUTTONDOWN;
             return out.device >= 0;
         case SDL_JOYHATMOTION: {
-            // One hat move is two axes; the vertical one is queued behind the horizontal one.
+            // One hat move is two axes; the vertical one comes right behind the horizontal one.
             int slot = slotOfInstance(e.jhat.which);
             if (slot < 0) return false;
             std::uint8_t v = e.jhat.value;
-            SDL_Event vertical{};
-            vertical.type = SDL_JOYAXISMOTION;
-            vertical.jaxis.which = e.jhat.which;
-            vertical.jaxis.axis = static_cast<std::uint8_t>(kHatAxisBase + 2 * e.jhat.hat + 1);
-            vertical.jaxis.value = static_cast<std::int16_t>(hatAxisValue(v & SDL_HAT_UP, v & SDL_HAT_DOWN));
-            SDL_PushEvent(&vertical);
+            InputEvent vertical;
+            vertical.type = Type::JoystickAxis;
+            vertical.device = slot;
+            vertical.axis = kHatAxisBase + 2 * e.jhat.hat + 1;
+            vertical.value = hatAxisValue(v & SDL_HAT_UP, v & SDL_HAT_DOWN);
+            pendingHatAxis_ = std::move(vertical);
             out.type = Type::JoystickAxis;
             out.device = slot;
             out.axis = kHatAxisBase + 2 * e.jhat.hat;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class SdlInput final : public Input {
     std::array<bool, 256> keys_{};
     std::array<SDL_Joystick*, kMaxJoysticks> joysticks_{};
     std::vector<std::string> droppedFiles_;  // collected until the drop is complete
+    // The up/down half of a hat move, handed out by the next poll. Pushed back into SDL's queue it would only
+    // come with the next pump (a frame later), since SDL ends a poll round at the events it had then.
+    std::optional<InputEvent> pendingHatAxis_;
 };
 
 }  // namespace qalen::platform
