@@ -31,6 +31,12 @@ struct Avx2Ops {
     static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V subs_u16(V a, V b) { return _mm256_subs_epu16(a, b); }
     static V and_bits(V a, V b) { return _mm256_and_si256(a, b); }
+    static V or_bits(V a, V b) { return _mm256_or_si256(a, b); }
+    static V and_not(V a, V b) { return _mm256_andnot_si256(a, b); }
+    static V add8(V a, V b) { return _mm256_add_epi8(a, b); }
+    static V max_u8(V a, V b) { return _mm256_max_epu8(a, b); }
+    static V equal8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+    static bool all_equal32(V a, V b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
     static V alpha_words(V v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
     static V colour_lanes() { return _mm256_set1_epi64x(0x0000FFFFFFFFFFFFLL); }
 };

@@ -29,6 +29,12 @@ struct Sse2Ops {
     static V min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V subs_u16(V a, V b) { return _mm_subs_epu16(a, b); }
     static V and_bits(V a, V b) { return _mm_and_si128(a, b); }
+    static V or_bits(V a, V b) { return _mm_or_si128(a, b); }
+    static V and_not(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V add8(V a, V b) { return _mm_add_epi8(a, b); }
+    static V max_u8(V a, V b) { return _mm_max_epu8(a, b); }
+    static V equal8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+    static bool all_equal32(V a, V b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF; }
     static V alpha_words(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
     static V colour_lanes() { return _mm_set1_epi64x(0x0000FFFFFFFFFFFFLL); }
 };

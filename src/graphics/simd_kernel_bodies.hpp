@@ -123,16 +123,45 @@ typename Ops::V alpha_weights(typename Ops::V source_words, typename Ops::V opac
         return Ops::and_bits(Ops::shr8(Ops::mullo16(opacity, sa1)), Ops::colour_lanes());
 }
 
+// Mode 0 [full] over runs of one source alpha: an opaque source (w = 256) replaces the colour bytes; a
+// transparent one (w = 1) lowers each colour byte by one where the source's is smaller, as
+// d + ((s - d) >> 8) does. Both give the bytes of the general path, with less work.
+template <class Ops>
+bool normal_full_shortcut(std::uint32_t* dst, typename Ops::V s, typename Ops::V d) {
+    using V = typename Ops::V;
+    const V alphaBytes = Ops::splat32(0xFF000000u);
+    const V sourceAlpha = Ops::and_bits(s, alphaBytes);
+    if (Ops::all_equal32(sourceAlpha, alphaBytes)) {
+        Ops::store(dst, Ops::or_bits(Ops::and_not(alphaBytes, s), Ops::and_bits(d, alphaBytes)));
+        return true;
+    }
+    if (Ops::all_equal32(sourceAlpha, Ops::zero())) {
+        const V sourceNotSmaller = Ops::equal8(Ops::max_u8(s, d), s);
+        const V minusOne = Ops::and_not(sourceNotSmaller, Ops::splat32(0x00FFFFFFu));
+        Ops::store(dst, Ops::add8(d, minusOne));
+        return true;
+    }
+    return false;
+}
+
 template <class Ops, int mode, bool full>
 void alpha_source(std::uint32_t* dst, const std::uint32_t* src, const std::uint32_t* mask, std::size_t count,
                   const BlendParams& params) {
     using V = typename Ops::V;
     const V zero = Ops::zero();
     const V a = Ops::words(partial_opacity<Ops>(params));
+    const V alphaBytes = Ops::splat32(0xFF000000u);
     std::size_t i = 0;
     for (; i + Ops::kPixels <= count; i += Ops::kPixels) {
         const V s = Ops::load(src + i);
+        if constexpr (!full) {
+            // Below full opacity a transparent source pixel has weight 0 in every mode.
+            if (Ops::all_equal32(Ops::and_bits(s, alphaBytes), zero)) continue;
+        }
         const V d = Ops::load(dst + i);
+        if constexpr (full && mode == kBlendNormal) {
+            if (normal_full_shortcut<Ops>(dst + i, s, d)) continue;
+        }
         const V sl = Ops::unpack_low(s, zero), dl = Ops::unpack_low(d, zero);
         const V sh = Ops::unpack_high(s, zero), dh = Ops::unpack_high(d, zero);
         const V wl = alpha_weights<Ops, full>(sl, a), wh = alpha_weights<Ops, full>(sh, a);
