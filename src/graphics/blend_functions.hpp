@@ -1,8 +1,8 @@
 // F(s, d) of each blend mode as a type, so that the row kernels are compiled once per mode with the mode's
-// arithmetic inlined. `ModeOf<n>::type` is the type of mode n.
+// arithmetic inlined. `ModeOf<n>` is the type of mode n.
 #pragma once
 
-#include <utility>
+#include <tuple>
 
 #include "graphics/blend_tables.hpp"
 
@@ -63,83 +63,12 @@ struct PinLight {
     }
 };
 
+// The mode types in mode-number order.
+using AllModes = std::tuple<Normal, Add, Subtract, Multiply, Divide, Screen, Lighten, Darken, Difference,
+                            Exclusion, Overlay, ColourDodge, ColourBurn, LinearBurn, HardLight, SoftLight,
+                            VividLight, LinearLight, PinLight>;
+static_assert(std::tuple_size_v<AllModes> == kBlendModeCount);
 template <int mode>
-struct ModeOf;
-template <>
-struct ModeOf<0> {
-    using type = Normal;
-};
-template <>
-struct ModeOf<1> {
-    using type = Add;
-};
-template <>
-struct ModeOf<2> {
-    using type = Subtract;
-};
-template <>
-struct ModeOf<3> {
-    using type = Multiply;
-};
-template <>
-struct ModeOf<4> {
-    using type = Divide;
-};
-template <>
-struct ModeOf<5> {
-    using type = Screen;
-};
-template <>
-struct ModeOf<6> {
-    using type = Lighten;
-};
-template <>
-struct ModeOf<7> {
-    using type = Darken;
-};
-template <>
-struct ModeOf<8> {
-    using type = Difference;
-};
-template <>
-struct ModeOf<9> {
-    using type = Exclusion;
-};
-template <>
-struct ModeOf<10> {
-    using type = Overlay;
-};
-template <>
-struct ModeOf<11> {
-    using type = ColourDodge;
-};
-template <>
-struct ModeOf<12> {
-    using type = ColourBurn;
-};
-template <>
-struct ModeOf<13> {
-    using type = LinearBurn;
-};
-template <>
-struct ModeOf<14> {
-    using type = HardLight;
-};
-template <>
-struct ModeOf<15> {
-    using type = SoftLight;
-};
-template <>
-struct ModeOf<16> {
-    using type = VividLight;
-};
-template <>
-struct ModeOf<17> {
-    using type = LinearLight;
-};
-template <>
-struct ModeOf<18> {
-    using type = PinLight;
-};
+using ModeOf = std::tuple_element_t<mode, AllModes>;
 
 }  // namespace qalen::graphics::blend

@@ -96,7 +96,7 @@ void copy_scalar(std::uint32_t* dst, const std::uint32_t* src, std::size_t count
 
 template <int mode>
 constexpr void add_mode(KernelTable& table) {
-    using Mode = typename blend::ModeOf<mode>::type;
+    using Mode = blend::ModeOf<mode>;
     table.opaque[mode][0] = &opaque_partial<Mode>;
     table.opaque[mode][1] = &opaque_full<Mode>;
     table.alpha[mode][0] = &alpha_source<Mode, false>;

@@ -109,7 +109,7 @@ constinit const std::array<std::uint8_t, 511> kPositivePartTable =
 namespace {
 template <int... mode>
 constexpr std::array<int (*)(int, int), kBlendModeCount> mode_functions(std::integer_sequence<int, mode...>) {
-    return {&blend::ModeOf<mode>::type::f...};
+    return {&blend::ModeOf<mode>::f...};
 }
 constexpr auto kModeFunctions = mode_functions(std::make_integer_sequence<int, kBlendModeCount>{});
 }  // namespace

@@ -7,9 +7,10 @@
 // left over after the last whole vector go to the scalar kernel, so every form gives the same bytes.
 //
 // Ops provides: V, kPixels, load, store, splat32, words (16-bit broadcast), zero, unpack_low / unpack_high
-// (bytes to words), pack (words to bytes, saturating), adds_u8, subs_u8, add16, sub16, mullo16, shr8
-// (logical), min16, subs_u16, and_bits, alpha_words (each pixel's alpha word in all four of its lanes) and
-// colour_lanes (all ones in B, G and R lanes, zero in alpha lanes).
+// (bytes to words), pack (words to bytes, saturating), adds_u8, subs_u8, add8, add16, sub16, mullo16, shr8
+// (logical), min16, subs_u16, max_u8, equal8 (bytes), and_bits, or_bits, and_not (~a & b), all_equal32
+// (every 32-bit lane equal), alpha_words (each pixel's alpha word in all four of its lanes) and colour_lanes
+// (all ones in B, G and R lanes, zero in alpha lanes).
 #pragma once
 
 #include <cstddef>
@@ -54,6 +55,7 @@ typename Ops::V mix(typename Ops::V d, typename Ops::V f, typename Ops::V w) {
     return Ops::shr8(Ops::add16(Ops::mullo16(d, keep), Ops::mullo16(f, w)));
 }
 
+// A template, like everything here, so that each SIMD file compiles its own copy.
 template <class Ops>
 int partial_opacity(const BlendParams& params) {
     return params.opacity < 0 ? 0 : (params.opacity > 255 ? 255 : params.opacity);
