@@ -32,7 +32,9 @@ WavPreparation failed(SoundError error) {
 
 std::int64_t WavSource::seekMs(std::int64_t ms) {
     const std::int64_t block = format_.blockAlign();
-    std::int64_t bytes = std::max<std::int64_t>(ms, 0) * format_.bytesPerSecond() / 1000;
+    // Far beyond any sound's end, and small enough that the byte offset cannot overflow.
+    constexpr std::int64_t kLatestMs = std::int64_t{1} << 40;
+    std::int64_t bytes = std::clamp<std::int64_t>(ms, 0, kLatestMs) * format_.bytesPerSecond() / 1000;
     bytes -= bytes % block;
     const std::int64_t last = std::max<std::int64_t>(static_cast<std::int64_t>(pcm_.size()) - block, 0);
     position_ = std::min(bytes, last);

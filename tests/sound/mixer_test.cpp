@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "sound/wav_builder.hpp"
@@ -188,6 +190,30 @@ TEST(Mixer, ReleasedAndMovedHandlesRemoveTheirBufferAndRefuseCalls) {
     EXPECT_EQ(reused.sizeBytes(), 4u);
     EXPECT_EQ(b.sizeBytes(), 2u);
     EXPECT_EQ(mixer.bufferCount(), 2u);
+}
+
+TEST(Mixer, OutputThreadMixesWhileBuffersAreMadeChangedAndReleased) {
+    Mixer mixer;
+    std::atomic<bool> running{true};
+    std::thread output([&] {
+        std::vector<float> out(256 * 2);
+        while (running) mixer.mix(out.data(), 256);
+    });
+    const Bytes ramp = test::dcSegments16({100, -100, 200}, 300);
+    for (int i = 0; i < 300; ++i) {
+        BufferHandle b =
+            mixer.createBuffer({static_cast<std::uint16_t>(1 + i % 2), 8000 + 100u * i, 16}, 1800);
+        ASSERT_TRUE(b);
+        b.play(i % 3 != 0);
+        b.writeRegion(static_cast<std::uint32_t>(i * 2 % 1800), ramp);
+        b.setVolume(-i * 10);
+        b.setPan(i * 20 - 3000);
+        b.setFrequency(4000 + 50u * i);
+        if (i % 2) b.release();
+    }
+    running = false;
+    output.join();
+    EXPECT_EQ(mixer.bufferCount(), 0u);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST(WavSource, PlaysPcmFromTheFileBytesWithSeeksInWholeFrames) {
     // Seeks at or beyond the end stop at the start of the last frame.
     EXPECT_EQ(source.seekMs(300), 598);
     EXPECT_EQ(source.seekMs(1'000'000'000'000), 598);
+    EXPECT_EQ(source.seekMs(INT64_MAX), 598);
     std::uint8_t rest[8];
     EXPECT_EQ(source.read(rest, sizeof rest), 2u);
     EXPECT_EQ(source.read(rest, sizeof rest), 0u);
