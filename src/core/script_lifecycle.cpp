@@ -27,7 +27,8 @@ void resetScriptTimers(Engine& engine) {
 }
 
 PassOutcome runThreadPass(Engine& engine) {
-    return engine.scriptRuntime ? qalen::runThreadPass(engine.scriptRuntime->machine()) : PassOutcome::Continue;
+    return engine.scriptRuntime ? qalen::runThreadPass(engine.scriptRuntime->machine())
+                                : PassOutcome::Continue;
 }
 
 }  // namespace qalen::script

@@ -175,10 +175,10 @@ int initEngine(Engine& engine) {
                 engine.showMessage("", builtInText(startup_text::kCompilerNotStarted));
                 return kStartStopQuietly;
             case devtools::CompilerLinkResult::NothingToRun:
-                engine.process.quietStopReason =
-                    "no game found in " + engine.process.gameFolder.native() +
-                    ": looked for qvbin/qvcfg.qbn in the folder and in its packs (*.qpf, in the folder or its pac "
-                    "folder), and found it in neither";
+                engine.process.quietStopReason = "no game found in " + engine.process.gameFolder.native() +
+                                                 ": looked for qvbin/qvcfg.qbn in the folder and in its "
+                                                 "packs (*.qpf, in the folder or its pac "
+                                                 "folder), and found it in neither";
                 engine.showLibraryNotices();
                 return kStartStopQuietly;
         }

@@ -17,12 +17,12 @@
 
 namespace qalen::display {
 
-enum class [[nodiscard]] GpuDrawingStart {
+enum class [[nodiscard]] GpuDrawingStart{
     Ready,        // started, or not selected
     CpuFallback,  // not possible here: CPU drawing takes over
     Fatal,        // the engine must stop
 };
-enum class [[nodiscard]] PresentOutcome { Continue, CloseRequested };
+enum class [[nodiscard]] PresentOutcome{Continue, CloseRequested};
 
 class DisplayService {
   public:

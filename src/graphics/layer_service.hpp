@@ -10,7 +10,7 @@
 
 namespace qalen::graphics {
 
-enum class [[nodiscard]] ComposeOutcome { Continue, CloseRequested };
+enum class [[nodiscard]] ComposeOutcome{Continue, CloseRequested};
 
 class LayerService {
   public:

@@ -1,5 +1,5 @@
-// What the script machine needs from the rest of the engine, in roles: the clock, the frame cycle's flags, the
-// pause state of the main window, the development-mode escape, and what it shows or asks of the screen.
+// What the script machine needs from the rest of the engine, in roles: the clock, the frame cycle's flags,
+// the pause state of the main window, the development-mode escape, and what it shows or asks of the screen.
 //
 // Everything here runs on the thread that runs the frame cycle.
 #pragma once
@@ -15,8 +15,8 @@ struct CursorPoint {
     int y = 0;
 };
 
-// The clock scripts see (wraps like timeGetTime) and the same clock without the wrap, which internal deadlines
-// use.
+// The clock scripts see (wraps like timeGetTime) and the same clock without the wrap, which internal
+// deadlines use.
 class ScriptClock {
   public:
     virtual ~ScriptClock() = default;

@@ -22,7 +22,7 @@ class ScriptMachine;
 // Walks `node`'s children. Non-zero when the engine must close.
 int runThreadTree(ScriptMachine& m, ObjectNode& node);
 
-enum class [[nodiscard]] PassOutcome { Continue, EngineMustClose };
+enum class [[nodiscard]] PassOutcome{Continue, EngineMustClose};
 
 // One whole pass as the frame cycle runs it: the pause-state update, the walk from the tree root, then the
 // threads ended during the pass are freed.

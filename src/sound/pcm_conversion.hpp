@@ -5,7 +5,7 @@
 // rate.
 #pragma once
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "sound/pcm_format.hpp"
 #include "sound/sound_error.hpp"
 #include "sound/wav_reader.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "sound/pcm_format.hpp"
 #include "sound/sound_mappings.hpp"
 

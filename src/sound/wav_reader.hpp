@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "sound/pcm_format.hpp"
 #include "sound/sound_error.hpp"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen::sound::test {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 
 namespace qalen::sound::test {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/byte_reader.hpp"
+#include "base/byte_reader.hpp"
 #include "sound/pcm_format.hpp"
 
 namespace qalen::sound::test {
