@@ -25,7 +25,7 @@ template <class Mode>
 void opaque_full(std::uint32_t* dst, const std::uint32_t* src, const std::uint32_t*, std::size_t count,
                  const BlendParams&) {
     if constexpr (std::is_same_v<Mode, blend::Normal>) {
-        std::memcpy(dst, src, count * 4);
+        if (count > 0) std::memcpy(dst, src, count * 4);  // an empty run may come with null pointers
     } else {
         const auto d = reinterpret_cast<Bytes>(dst);
         const auto s = reinterpret_cast<ConstBytes>(src);
@@ -91,7 +91,7 @@ void fill_scalar(std::uint32_t* dst, std::size_t count, std::uint32_t pixel) {
 }
 
 void copy_scalar(std::uint32_t* dst, const std::uint32_t* src, std::size_t count) {
-    std::memcpy(dst, src, count * 4);
+    if (count > 0) std::memcpy(dst, src, count * 4);  // an empty run may come with null pointers
 }
 
 template <int mode>

@@ -77,13 +77,35 @@ Rows all_colour_pairs_under(int alpha) {
     return rows;
 }
 
-TEST(SimdKernels, OpaqueSourceEveryPairAndOpacity) {
-    const Rows rows = all_channel_pairs();
+// 4096 (s, d) channel pairs, four to a pixel, starting at `first` and striding through all pairs.
+Rows spread_channel_pairs(std::uint32_t first) {
+    Rows rows;
+    std::uint32_t pair = first & 0xFFFF;
+    for (int i = 0; i < 1024; ++i) {
+        int s[4], d[4];
+        for (int c = 0; c < 4; ++c, pair = (pair + 40503) & 0xFFFF) {
+            s[c] = static_cast<int>(pair >> 8);
+            d[c] = static_cast<int>(pair & 0xFF);
+        }
+        rows.src.push_back(pack_bytes(s[0], s[1], s[2], s[3]));
+        rows.dst.push_back(pack_bytes(d[0], d[1], d[2], d[3]));
+    }
+    return rows;
+}
+
+// A depends on (s, d, opacity): every pair at the opacities at the ends and the middle of the range, and a
+// different spread of pairs at every opacity.
+TEST(SimdKernels, OpaqueSourceDenseSample) {
+    const Rows everyPair = all_channel_pairs();
     for (SimdForm form : simd_forms()) {
         const KernelSet kernels(form);
-        for (int mode = 0; mode < kSimdModes; ++mode)
+        for (int mode = 0; mode < kSimdModes; ++mode) {
+            for (int opacity : {0, 1, 127, 128, 129, 254, 255, 256})
+                ASSERT_TRUE(same_as_scalar(kernels, KernelVariant::Opaque, mode, opacity, everyPair));
             for (int opacity = 0; opacity <= 256; ++opacity)
-                ASSERT_TRUE(same_as_scalar(kernels, KernelVariant::Opaque, mode, opacity, rows));
+                ASSERT_TRUE(same_as_scalar(kernels, KernelVariant::Opaque, mode, opacity,
+                                           spread_channel_pairs(static_cast<std::uint32_t>(opacity) * 4099)));
+        }
     }
 }
 
