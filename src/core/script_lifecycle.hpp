@@ -2,6 +2,8 @@
 // them.
 #pragma once
 
+#include "script/thread_walk.hpp"
+
 namespace qalen {
 class Engine;
 }
