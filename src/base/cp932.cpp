@@ -132,6 +132,31 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::size_t fitLength(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text.size();
+    std::size_t fit = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t next = pos + charLength(text, pos);
+        if (next > maxBytes) break;
+        fit = pos = next;
+    }
+    return fit;
+}
+
+std::size_t findLastChar(std::string_view text, char c) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t len = charLength(text, pos);
+        if (len == 1 && text[pos] == c) found = pos;
+        pos += len;
+    }
+    return found;
+}
+
+bool endsWithChar(std::string_view text, char c) {
+    return !text.empty() && findLastChar(text, c) == text.size() - 1;
+}
+
 char32_t decodeChar(std::string_view s, std::size_t& pos) {
     std::size_t len = charLength(s, pos);
     std::uint8_t lead = byteAt(s, pos);

@@ -34,6 +34,19 @@ std::string backslashesToSlashes(std::string_view s);
 // Equality ignoring ASCII case, character by character.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// The length of the longest prefix of `text` of at most `maxBytes` bytes that does not end inside a
+// double-byte character, and that prefix: every text cut to a byte limit is cut here.
+std::size_t fitLength(std::string_view text, std::size_t maxBytes);
+inline std::string_view cutToFit(std::string_view text, std::size_t maxBytes) {
+    return text.substr(0, fitLength(text, maxBytes));
+}
+
+// True when the last character of `text` is the single-byte character `c`; the trail byte 0x5C of "表" is
+// not a '\'. A text can only be read from its start, so this walks the whole text.
+bool endsWithChar(std::string_view text, char c);
+// The position of the last single-byte character `c` in `text` (trail bytes are skipped), or npos.
+std::size_t findLastChar(std::string_view text, char c);
+
 // Decodes the character at `pos` and advances `pos` past it.
 char32_t decodeChar(std::string_view s, std::size_t& pos);
 // Unicode code point for a single byte (< 0x100) or a double-byte code (lead << 8 | trail); kUndecodable if

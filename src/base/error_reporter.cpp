@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/cp932.hpp"
 #include "base/text_format.hpp"
 
 namespace qalen {
@@ -53,16 +54,17 @@ void EngineErrorReporter::compose(int code, const std::vector<ErrorArg>& args, b
     std::optional<ScriptLocation> where = located && location_ ? location_->currentLocation() : std::nullopt;
     if (where) {
         // The header is formatted on its own and put before the text as it stands, so a '%' in a file name is
-        // never read as a conversion.
+        // never read as a conversion. It gets room for one character beyond the limit: a header too long on
+        // its own is then cut below with the whole text, as any over-long text is, and keeps no message.
         const std::vector<FormatArg> headerArgs = {where->file, std::int64_t{where->line}};
-        error.text = formatText(builtIn_.locationHeader(), headerArgs, limit);
+        error.text = formatText(builtIn_.locationHeader(), headerArgs, limit + 2);
         error.file = where->file;
         error.line = where->line;
         lastFile_ = where->file;
         lastLine_ = where->line;
     }
     error.text += formatText(textOf(code), args, limit);
-    error.text.resize(cp932FitLength(error.text, limit));
+    error.text.resize(cp932::fitLength(error.text, limit));
 
     errorStop_ = stop ? 1 : 0;
     error.showDialog = !dialogShown_;

@@ -243,7 +243,7 @@ void formatFloat(BoundedOutput& out, const Directive& directive, const FormatArg
 
 void formatString(BoundedOutput& out, const Directive& directive, const FormatArg* arg) {
     std::string text = asText(arg);
-    if (directive.precision) text.resize(cp932FitLength(text, *directive.precision));
+    if (directive.precision) text.resize(cp932::fitLength(text, *directive.precision));
     emitPadded(out, directive, {}, text, true);
 }
 
@@ -320,16 +320,6 @@ Directive parseDirective(std::string_view format, std::size_t& pos, ArgCursor& a
 
 }  // namespace
 
-std::size_t cp932FitLength(std::string_view text, std::size_t maxBytes) {
-    std::size_t fit = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t next = pos + cp932::charLength(text, pos);
-        if (next > maxBytes) break;
-        fit = pos = next;
-    }
-    return fit;
-}
-
 std::string formatText(std::string_view format, std::span<const FormatArg> args, std::size_t maxBytes) {
     BoundedOutput out(maxBytes);
     ArgCursor cursor(args);
@@ -390,7 +380,7 @@ std::string formatText(std::string_view format, std::span<const FormatArg> args,
         }
     }
     std::string& text = out.text();
-    text.resize(cp932FitLength(text, maxBytes));
+    text.resize(cp932::fitLength(text, maxBytes));
     return std::move(text);
 }
 

@@ -29,8 +29,4 @@ using FormatArg = std::variant<std::int64_t, double, std::string>;
 
 std::string formatText(std::string_view format, std::span<const FormatArg> args, std::size_t maxBytes);
 
-// The length of the longest prefix of `text` of at most `maxBytes` bytes that does not end inside a
-// double-byte character.
-std::size_t cp932FitLength(std::string_view text, std::size_t maxBytes);
-
 }  // namespace qalen

@@ -63,6 +63,12 @@ bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// A folder text ends in a '\' character; "z:\games\表" ends in the trail byte 0x5C, not in a separator.
+std::string withFinalBackslash(std::string text) {
+    if (!cp932::endsWithChar(text, '\\')) text += '\\';
+    return text;
+}
+
 std::string joinText(const std::vector<std::string>& components) {
     std::string text = "z:\\";
     for (std::size_t i = 0; i < components.size(); ++i) {
@@ -82,7 +88,7 @@ std::optional<std::string> HostPathMapper::directText(const std::string& hostPat
     std::optional<std::string> cp932Path = cp932::fromUtf8(hostPath);
     if (!cp932Path) return std::nullopt;
     std::string text = "z:" + cp932::slashesToBackslashes(*cp932Path);
-    while (text.size() > 3 && text.back() == '\\') text.pop_back();
+    while (text.size() > 3 && cp932::endsWithChar(text, '\\')) text.pop_back();
     return text;
 }
 
@@ -95,7 +101,7 @@ std::string HostPathMapper::registerFolder(std::string_view rootName, const Host
     Root root;
     root.hostFolder = hostFolder;
     root.components = *normalise(splitComponents(text->substr(3)), AboveRoot::Stay);
-    if (style.trailingBackslash && text->back() != '\\') *text += '\\';
+    if (style.trailingBackslash) *text = withFinalBackslash(std::move(*text));
     root.text = *text;
     roots_.insert_or_assign(std::string(rootName), root);
     return root.text;
@@ -118,9 +124,7 @@ std::optional<std::string> HostPathMapper::engineText(const HostPath& hostPath) 
     if (rest.find('\\') != std::string::npos) return std::nullopt;
     std::optional<std::string> cp932Rest = cp932::fromUtf8(rest);
     if (!cp932Rest) return std::nullopt;
-    std::string text = best->text;
-    if (text.back() != '\\') text += '\\';
-    return text + cp932::slashesToBackslashes(*cp932Rest);
+    return withFinalBackslash(best->text) + cp932::slashesToBackslashes(*cp932Rest);
 }
 
 // --- resolving engine names ---
@@ -242,8 +246,7 @@ bool HostPathMapper::setCurrentFolder(std::string_view engineFolder) {
     if (!components) return false;
     bool isDirectory = false;
     if (!fromAbsoluteComponents(*components, true, &isDirectory) || !isDirectory) return false;
-    currentFolder_ = joinText(*components);
-    if (currentFolder_.back() != '\\') currentFolder_ += '\\';
+    currentFolder_ = withFinalBackslash(joinText(*components));
     return true;
 }
 

@@ -45,13 +45,6 @@ std::vector<Component> components(std::string_view s) {
     return parts;
 }
 
-// True when the last unit of `s` is a single-byte '/' (not the second byte of a double-byte character).
-bool endsWithSeparator(std::string_view s) {
-    std::size_t last = s.size();
-    for (std::size_t pos = 0; pos < s.size(); pos += cp932::charLength(s, pos)) last = pos;
-    return last < s.size() && cp932::charLength(s, last) == 1 && s[last] == '/';
-}
-
 bool hasSpace(std::string_view s) {
     for (std::size_t pos = 0; pos < s.size();) {
         std::size_t len = cp932::charLength(s, pos);
@@ -109,7 +102,7 @@ PathKind parse_layer_path(std::string& out, std::string_view name, std::string_v
         if (part.slash) out.push_back('/');
     }
 
-    if (endsWithSeparator(out)) {
+    if (cp932::endsWithChar(out, '/')) {
         out.pop_back();
         return PathKind::Set;
     }

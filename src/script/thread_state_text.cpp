@@ -1,5 +1,7 @@
 #include "script/thread_state_text.hpp"
 
+#include "base/cp932.hpp"
+
 namespace qalen {
 
 namespace {
@@ -138,7 +140,7 @@ std::optional<ThreadState> decodeThreadState(std::string_view text) {
     std::uint32_t length = 0;
     if (!r.word(s.messageTag1) || !r.word(s.instructionIndex) || !r.word(length)) return std::nullopt;
     if (!r.bytes(length, s.scriptName)) return std::nullopt;
-    if (s.scriptName.size() > kMaxNameLength) s.scriptName.resize(kMaxNameLength);
+    s.scriptName.resize(cp932::fitLength(s.scriptName, kMaxNameLength));
     return s;
 }
 

@@ -22,14 +22,7 @@ ShapeCount countElements(std::uint8_t dimCount, const Dimensions& dims) {
 }
 
 std::string_view clipToTextValue(std::string_view text) {
-    if (text.size() <= kMaxTextLength) return text;
-    std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t next = end + cp932::charLength(text, end);
-        if (next > kMaxTextLength) break;
-        end = next;
-    }
-    return text.substr(0, end);
+    return cp932::cutToFit(text, kMaxTextLength);
 }
 
 namespace {

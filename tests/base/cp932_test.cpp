@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qalen {
 namespace {
@@ -184,6 +185,56 @@ TEST(Cp932, CaseAndSeparatorsLeaveTrailBytesAlone) {
     EXPECT_FALSE(cp932::equalsIgnoreAsciiCase("ab", "abc"));
     // Same bytes, but the first text pairs them differently from the second.
     EXPECT_FALSE(cp932::equalsIgnoreAsciiCase(bytes({0x41, 0x88, 0x41}), bytes({0x61, 0x88, 0x61})));
+}
+
+TEST(Cp932, CutsToAByteLimitBetweenCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"", 5, 0},
+        {"abc", 5, 3},
+        {"abc", 2, 2},
+        {"a\x82\xA0", 2, 1},  // the limit falls inside the double-byte character
+        {"a\x82\xA0", 3, 3},
+        {"a\x95\x5C", 2, 1},                 // 表: its trail byte 0x5C is not a character of its own
+        {"a\x82", 2, 2},                     // a lone final lead byte is one character
+        {std::string("a\x82\0b", 4), 2, 2},  // a lead byte before NUL is one character
+        {"\x82\xA0\x82\xA0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp932::fitLength(c.text, c.limit), c.expected) << c.text << " to " << c.limit;
+        EXPECT_EQ(cp932::cutToFit(c.text, c.limit), std::string_view(c.text).substr(0, c.expected));
+    }
+}
+
+TEST(Cp932, SeparatorsAreFoundByCharacterNotByByte) {
+    const std::string hyou = bytes({0x95, 0x5C});  // 表
+    struct Case {
+        std::string text;
+        bool endsWithBackslash;
+        std::size_t lastBackslash;
+    };
+    const std::size_t none = std::string::npos;
+    const std::vector<Case> cases = {
+        {"", false, none},
+        {"\\", true, 0},
+        {"z:\\games\\", true, 8},
+        {"z:\\games\\" + hyou, false, 8},
+        {"z:\\games\\" + hyou + "\\", true, 11},
+        {hyou + hyou, false, none},
+        {"a" + hyou + "b", false, none},
+        {bytes({0x41, 0x95, 0x5C, 0x5C}), true, 3},  // 表 then a real '\'
+        {bytes({0x5C, 0x95}), false, 0},             // a lone final lead byte is a character of its own
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp932::endsWithChar(c.text, '\\'), c.endsWithBackslash) << cp932::toUtf8(c.text);
+        EXPECT_EQ(cp932::findLastChar(c.text, '\\'), c.lastBackslash) << cp932::toUtf8(c.text);
+    }
+    EXPECT_TRUE(cp932::endsWithChar("W0/a/", '/'));
+    EXPECT_FALSE(cp932::endsWithChar(hyou, '/'));
 }
 
 TEST(Cp932, Utf8RoundTrip) {

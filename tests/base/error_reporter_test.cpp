@@ -176,7 +176,42 @@ TEST_F(ErrorReporterTest, ComposedTextIsCutAt1023BytesBetweenCharacters) {
     EXPECT_LE(text.size(), 1023u);
     EXPECT_GE(text.size(), 1022u);
     EXPECT_EQ(text.substr(text.size() - 2), "\x82\xA0");
-    EXPECT_EQ(cp932FitLength(text, text.size()), text.size());
+    EXPECT_EQ(cp932::fitLength(text, text.size()), text.size());
+}
+
+// A long script file name of double-byte characters can make the location header alone longer than the
+// limit; the text is then the longest prefix of header and message together, like any other over-long text.
+TEST_F(ErrorReporterTest, AnOverLongHeaderIsCutWithTheWholeText) {
+    std::string kana;
+    for (int i = 0; i < 600; ++i) kana += "\x82\xA0";
+    const std::string body = "\x82\xA2\x82\xA4";  // two double-byte characters
+    ASSERT_TRUE(reporter.loadErrorTexts(errorTextFile({{500000, body}, {500001, "b"}})));
+    reporter.setLocationProvider(&location);
+    auto header = [](const std::string& file) {
+        return sjis("[対象ファイル]\n") + file + sjis("\n\n[場所]\n12 行目\n\n[内容]\n\n");
+    };
+    ASSERT_EQ(header("").size(), 41u);
+    struct Case {
+        std::string file;
+        int code;
+        std::size_t expectedBytes;  // of header and message together
+    };
+    const std::vector<Case> cases = {
+        {kana, 500000, 1023},                    // the file name's characters end exactly at the limit
+        {"x" + kana, 500000, 1022},              // a character of the file name straddles the limit
+        {std::string(981, 'f'), 500000, 1022},   // the header fills 1022 bytes; the message's first
+                                                 // character straddles the limit
+        {std::string(980, 'f'), 500000, 1023},   // room for the message's first character
+        {std::string(982, 'f'), 500001, 1023},   // the header alone fills the limit
+        {std::string(1200, 'f'), 500001, 1023},  // an ASCII header longer than the limit
+    };
+    for (const Case& c : cases) {
+        location.where = ScriptLocation{c.file, 12};
+        reporter.report(c.code, {}, true);
+        const std::string whole = header(c.file) + (c.code == 500000 ? body : "b");
+        EXPECT_EQ(last().text, whole.substr(0, c.expectedBytes)) << c.file.size() << " bytes of file name";
+        EXPECT_EQ(last().file, c.file);
+    }
 }
 
 TEST_F(ErrorReporterTest, LibraryNoticesAreNotCut) {

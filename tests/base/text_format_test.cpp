@@ -163,23 +163,5 @@ TEST(FormatText, TruncationNeverSplitsADoubleByteCharacter) {
     EXPECT_EQ(format("\x82\xA0", {}, 1), "");
 }
 
-TEST(Cp932FitLength, CutsAtCharacterBoundaries) {
-    struct Case {
-        std::string text;
-        std::size_t limit;
-        std::size_t expected;
-    };
-    const std::vector<Case> cases = {
-        {"", 5, 0},
-        {"abc", 5, 3},
-        {"abc", 2, 2},
-        {"a\x82\xA0", 2, 1},
-        {"a\x82\xA0", 3, 3},
-        {"a\x82", 2, 2},                     // a lone final lead byte is one character
-        {std::string("a\x82\0b", 4), 2, 2},  // a lead byte before NUL is one character
-    };
-    for (const Case& c : cases) EXPECT_EQ(cp932FitLength(c.text, c.limit), c.expected) << c.text;
-}
-
 }  // namespace
 }  // namespace qalen

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/cp932.hpp"
 #include "platform/posix/posix_file_system.hpp"
@@ -140,6 +141,45 @@ TEST_F(HostPathTest, FoldersShownToScriptsMapBack) {
     EXPECT_EQ(mapper.registerFolder("data", HostPath(game + "/Data"), {.trailingBackslash = false}),
               windowsForm(game + "/Data", false));
     EXPECT_EQ(mapper.registerFolder("root", HostPath("/")), "z:\\");
+}
+
+// Folder texts end in a '\' character: for a folder whose name ends in a double-byte character with the trail
+// byte 0x5C ("表" is 0x95 0x5C) that trail byte is not the separator, and the text still needs its own.
+TEST_F(HostPathTest, FolderNamesEndingInTheTrailByte5CKeepTheirSeparators) {
+    // Each pair ends in 0x5C; the last rows end in plain characters, with and without a '/' at the end of the
+    // host folder.
+    const std::vector<std::string> names = {"ソ", "表", "能",       "十",  "予",   "申",   "構",
+                                            "貼", "噂", "ゲーム表", "a表", "hyou", "hyou/"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string leaf = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
+        const std::string folder = temp.path() + "/" + leaf;
+        fs::create_directories(folder + "/" + leaf);
+        std::ofstream(folder + "/" + leaf + "/f.txt") << "f";
+        std::ofstream(folder + "/f.txt") << "f";
+        HostPathMapper paths{files};
+        paths.setGameFolder(HostPath(folder + (name.ends_with('/') ? "/" : "")));
+
+        const std::string text = windowsForm(folder, false) + "\\";
+        const std::string sub = sjis(leaf);
+        EXPECT_EQ(paths.registerFolder("game", HostPath(temp.path() + "/" + name)), text);
+        EXPECT_EQ(paths.registerFolder("bare", HostPath(folder), {.trailingBackslash = false}),
+                  text.substr(0, text.size() - 1));
+        EXPECT_EQ(paths.engineText(HostPath(folder + "/f.txt")), text + "f.txt");
+        EXPECT_EQ(paths.resolveFileName(text + "f.txt"), HostPath(folder + "/f.txt"));
+        EXPECT_EQ(paths.resolveFileName(text + sub + "\\f.txt"), HostPath(folder + "/" + leaf + "/f.txt"));
+
+        ASSERT_TRUE(paths.setCurrentFolder(text));
+        EXPECT_EQ(paths.currentFolder(), text);
+        ASSERT_TRUE(paths.setCurrentFolder(sub));
+        EXPECT_EQ(paths.currentFolder(), text + sub + "\\");
+        EXPECT_EQ(paths.resolveFileName("f.txt"), HostPath(folder + "/" + leaf + "/f.txt"));
+
+        std::optional<HostPath> data = paths.resolveDataName(sub + "\\f.txt");
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->native(),
+                  paths.gameFolder().native() + (name.ends_with('/') ? "" : "/") + leaf + "/f.txt");
+    }
 }
 
 TEST_F(HostPathTest, FileCommandNamesResolveAsOnWine) {

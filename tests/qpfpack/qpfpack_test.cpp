@@ -119,7 +119,9 @@ TEST(QpfpackExtract, HostileNamesStayInsideTheFolder) {
     };
     const Case cases[] = {
         {"a\\b.png", "a/b.png"},
-        {"\x95\x5C\\x.txt", "\xE8\xA1\xA8/x.txt"},  // the trail byte 0x5C is not a separator
+        {"\x95\x5C\\x.txt", "\xE8\xA1\xA8/x.txt"},            // the trail byte 0x5C is not a separator
+        {"x\\\x95\x5C", "x/\xE8\xA1\xA8"},                    // nor at the end of a name
+        {"\x83\x5C\\\x95\x5C", "\xE3\x82\xBD/\xE8\xA1\xA8"},  // ソ\表
         {"..\\evil", std::nullopt},
         {"a\\..\\..\\evil", std::nullopt},
         {"\\etc\\passwd", std::nullopt},

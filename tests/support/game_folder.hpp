@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "base/byte_reader.hpp"
 #include "base/cp932.hpp"
@@ -49,12 +50,19 @@ inline Bytes configurationImage(const ConfigurationFields& wanted) {
 
 class GameFolder {
   public:
+    GameFolder() = default;
+    // A game kept in a folder of its own inside the temporary folder, named `cp932FolderName`.
+    explicit GameFolder(std::string cp932FolderName) : inside_(std::move(cp932FolderName)) {}
+
     const TempFolder& folder() const { return folder_; }
-    HostPath host() const { return folder_.host(); }
+    HostPath host() const {
+        return inside_.empty() ? folder_.host() : folder_.host() / cp932::toUtf8(inside_);
+    }
 
     // Writes `bytes` under the engine name `cp932Name` ("qvbin\x.qbn": '\' separates folders).
     void write(const std::string& cp932Name, const Bytes& bytes) const {
-        std::string utf8 = cp932::toUtf8(cp932::backslashesToSlashes(cp932Name));
+        const std::string inGame = inside_.empty() ? cp932Name : inside_ + "\\" + cp932Name;
+        std::string utf8 = cp932::toUtf8(cp932::backslashesToSlashes(inGame));
         const std::filesystem::path path = std::filesystem::path(folder_.path()) / utf8;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -79,6 +87,7 @@ class GameFolder {
 
   private:
     TempFolder folder_;
+    std::string inside_;  // CP932; empty: the game is the temporary folder itself
 };
 
 }  // namespace qalen::test

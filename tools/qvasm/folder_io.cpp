@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/cp932.hpp"
+
 namespace qalen::qvasm {
 namespace {
 
@@ -31,7 +33,9 @@ std::string writeFolderFiles(platform::FileSystem& fs, const FileMap& files, con
     if (auto e = makeFolders(fs, qvbin); e != platform::FsError::None)
         return failure("cannot create", qvbin, e);
     for (const auto& [name, data] : files) {
-        HostPath path = qvbin / name.substr(name.find_last_of('\\') + 1);
+        // The file's own name: what follows the last '\' character (a trail byte 0x5C is not one).
+        const std::size_t separator = cp932::findLastChar(name, '\\');
+        HostPath path = qvbin / name.substr(separator == std::string::npos ? 0 : separator + 1);
         if (auto e = fs.writeFileAtomic(path, data); e != platform::FsError::None)
             return failure("cannot write", path, e);
     }

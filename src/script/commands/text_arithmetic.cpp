@@ -1,5 +1,6 @@
 #include "script/commands/text_arithmetic.hpp"
 
+#include "base/cp932.hpp"
 #include "base/numeric.hpp"
 
 namespace qalen::commands {
@@ -99,7 +100,7 @@ class TextArithmetic {
 }  // namespace
 
 std::int64_t evaluateTextArithmetic(std::string_view text) {
-    return TextArithmetic(text.substr(0, kTextArithmeticLimit)).expression();
+    return TextArithmetic(cp932::cutToFit(text, kTextArithmeticLimit)).expression();
 }
 
 }  // namespace qalen::commands
