@@ -199,6 +199,7 @@ TEST_F(ErrorReporterTest, AnOverLongHeaderIsCutWithTheWholeText) {
     const std::vector<Case> cases = {
         {kana, 500000, 1023},                    // the file name's characters end exactly at the limit
         {"x" + kana, 500000, 1022},              // a character of the file name straddles the limit
+        {"x" + kana, 500001, 1022},              // ... and the message begins with a single-byte character
         {std::string(981, 'f'), 500000, 1022},   // the header fills 1022 bytes; the message's first
                                                  // character straddles the limit
         {std::string(980, 'f'), 500000, 1023},   // room for the message's first character
