@@ -1,18 +1,12 @@
 #include "script/arguments.hpp"
 
+#include "base/error_codes.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/script_machine.hpp"
 
 namespace qalen {
 
 namespace {
-
-constexpr int kErrorBelowMinimum = 101010;    // command, argument, value, minimum
-constexpr int kErrorOutOfRange = 101000;      // command, argument, value, minimum, maximum
-constexpr int kErrorColourOrNone = 101020;    // command, argument, value
-constexpr int kErrorColour = 101030;          // command, argument, value
-constexpr int kErrorNegativeSwitch = 101220;  // command, argument, value
-constexpr int kErrorSwitchTooLarge = 101210;  // command, argument, value, 3
 
 struct Range {
     std::uint32_t min;
@@ -50,28 +44,29 @@ bool checkArgumentValue(ScriptMachine& m, const ArgumentRecord& record, std::int
     };
     switch (kind) {
         case 1:
-            return value >= 0 || fail(kErrorBelowMinimum, {std::int64_t{0}});
+            return value >= 0 || fail(error_code::kArgumentBelowMinimum, {std::int64_t{0}});
         case 2:
-            return value >= 1 || fail(kErrorBelowMinimum, {std::int64_t{1}});
+            return value >= 1 || fail(error_code::kArgumentBelowMinimum, {std::int64_t{1}});
         case 24:
-            return static_cast<std::uint32_t>(low + 1) <= 0x1000000u || fail(kErrorColourOrNone, {});
+            return static_cast<std::uint32_t>(low + 1) <= 0x1000000u ||
+                   fail(error_code::kArgumentColourOrNone, {});
         case 25:
-            return low <= 0xFFFFFFu || fail(kErrorColour, {});
+            return low <= 0xFFFFFFu || fail(error_code::kArgumentColour, {});
         case 26:
         case 27: {
             const int size = kind == 26 ? m.host.mainWindowWidth() : m.host.mainWindowHeight();
             const auto max = static_cast<std::uint32_t>(size - 1);
-            return withinRange(low, 0, max) ||
-                   fail(kErrorOutOfRange, {std::int64_t{0}, static_cast<std::int64_t>(size) - 1});
+            return withinRange(low, 0, max) || fail(error_code::kArgumentOutOfRange,
+                                                    {std::int64_t{0}, static_cast<std::int64_t>(size) - 1});
         }
         case 28:
-            if (value < 0) return fail(kErrorNegativeSwitch, {});
-            return value <= 3 || fail(kErrorSwitchTooLarge, {std::int64_t{3}});
+            if (value < 0) return fail(error_code::kNegativeSwitch, {});
+            return value <= 3 || fail(error_code::kSwitchTooLarge, {std::int64_t{3}});
         default:
             if (kind >= 3 && kind <= 23) {
                 const Range r = kRanges[kind - 3];
                 return withinRange(low, r.min, r.max) ||
-                       fail(kErrorOutOfRange, {std::int64_t{r.min}, std::int64_t{r.max}});
+                       fail(error_code::kArgumentOutOfRange, {std::int64_t{r.min}, std::int64_t{r.max}});
             }
             return true;  // kind 0, and kinds the engine does not know, accept every value
     }
@@ -97,7 +92,8 @@ int prepareArguments(ScriptMachine& m, bool standardTextEvaluator) {
         if (!record.definition) {
             // An argument id the command does not define (a forged or mismatched file): nothing can say how
             // to evaluate it.
-            m.errors.report(kErrorUndefinedArgument, {m.currentCommandName(), std::int64_t{record.id}}, true);
+            m.errors.report(error_code::kUndefinedArgument, {m.currentCommandName(), std::int64_t{record.id}},
+                            true);
             return -1;
         }
         if (a.map_[record.id] == 0) a.mapped_.push_back(record.id);

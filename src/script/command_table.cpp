@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "script/arguments.hpp"
 #include "script/commands/machine_commands.hpp"
 #include "script/script_machine.hpp"
@@ -59,7 +60,7 @@ bool listed(const std::uint8_t (&ids)[N], std::uint32_t id) {
 
 int unknownCommand(ScriptMachine& m) {
     const std::int64_t id = m.currentInstructionRecord ? m.currentInstructionRecord->command : -1;
-    m.errors.report(kErrorUnknownCommand, {id}, true);
+    m.errors.report(error_code::kUnknownCommand, {id}, true);
     return -1;
 }
 

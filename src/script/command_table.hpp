@@ -14,11 +14,10 @@
 
 #include <cstdint>
 
+#include "base/error_codes.hpp"
 #include "script/command_handler.hpp"
 
 namespace qalen {
-
-inline constexpr int kErrorUnknownCommand = 900050;
 
 void installCommandTable(CommandTable& table);
 

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "data/data_errors.hpp"
 #include "data/elf_fixture.hpp"
 #include "data/executable_image.hpp"
 #include "data/pack_fixture.hpp"

@@ -7,10 +7,10 @@
 // than are open, gets a numbered error.
 #include <optional>
 
+#include "base/error_codes.hpp"
 #include "script/arguments.hpp"
 #include "script/commands/flow_support.hpp"
 #include "script/commands/machine_commands.hpp"
-#include "script/load_errors.hpp"
 #include "script/result_store.hpp"
 
 namespace qalen {
@@ -43,7 +43,7 @@ std::optional<std::int64_t> countArgument(ScriptMachine& m) {
 std::optional<int> targetDepth(ScriptMachine& m, int depth, std::int64_t n) {
     const std::int64_t t = depth - n + 1;
     if (t <= 0 || t > depth) {
-        m.fail(kErrorNoOpenBlock, {m.currentCommandName()});
+        m.fail(error_code::kNoOpenBlock, {m.currentCommandName()});
         return std::nullopt;
     }
     return static_cast<int>(t);
@@ -62,18 +62,18 @@ int levelsOutTarget(ScriptMachine& m, int depth) {
 }
 
 int noOpenBlock(ScriptMachine& m) {
-    return m.fail(kErrorNoOpenBlock, {m.currentCommandName()});
+    return m.fail(error_code::kNoOpenBlock, {m.currentCommandName()});
 }
 
 const Label* labelFromArgument(ScriptMachine& m, int position, std::optional<std::uint32_t> resolved) {
     if (resolved) {
         if (const Label* label = m.loader.label(*resolved)) return label;
-        m.errors.report(load_error::kUnknownLabel, {std::string("#").append(std::to_string(*resolved))},
+        m.errors.report(error_code::kUnknownLabel, {std::string("#").append(std::to_string(*resolved))},
                         true);
         return nullptr;
     }
     if (position == 0) {
-        m.errors.report(load_error::kUnknownLabel, {std::string()}, true);
+        m.errors.report(error_code::kUnknownLabel, {std::string()}, true);
         return nullptr;
     }
     bool ok = true;
@@ -313,7 +313,7 @@ int commandLoopNext(ScriptMachine& m) {
 int commandLoopEnd(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    if (t.loopDepth <= 0) return m.fail(kErrorNoOpenLoop, {m.currentCommandName()});
+    if (t.loopDepth <= 0) return m.fail(error_code::kNoOpenLoop, {m.currentCommandName()});
     LoopFrame& frame = t.loops[static_cast<std::size_t>(t.loopDepth - 1)];
     if (frame.limit == -1 || frame.counter < frame.limit) {
         frame.counter += 1;

@@ -4,6 +4,7 @@
 // the current thread. Ending a thread takes it out of the tree at once (name and sibling place); its record
 // is freed when the pass ends, so the thread that ended itself can finish its handler.
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "objects/object_path.hpp"
 #include "script/arguments.hpp"
 #include "script/commands/flow_support.hpp"
@@ -51,7 +52,7 @@ ThreadTarget resolveThread(ScriptMachine& m) {
     const PathKind kind = parse_layer_path(target.path, name, kThreadBase, false, m.errors);
     if (kind == PathKind::Invalid) return failed;
     if (kind == PathKind::Set) {
-        m.fail(kErrorThreadIsGroup, {m.currentCommandName(), target.path});
+        m.fail(error_code::kThreadIsGroup, {m.currentCommandName(), target.path});
         return failed;
     }
     target.node = m.threads.find_node(target.path, false);
@@ -87,9 +88,9 @@ std::string scriptNameOf(ScriptMachine& m, std::uint32_t script) {
 
 int restoreThreadState(ScriptMachine& m, ScriptThread& t, std::string_view text) {
     const std::optional<ThreadState> state = decodeThreadState(text);
-    if (!state) return m.fail(kErrorBadThreadState, {m.currentCommandName()});
+    if (!state) return m.fail(error_code::kDamagedData, {m.currentCommandName()});
     const std::optional<std::uint32_t> script = scriptNumberNamed(m, state->scriptName);
-    if (!script) return m.fail(kErrorUnknownScriptName, {m.currentCommandName(), state->scriptName});
+    if (!script) return m.fail(error_code::kUnknownScriptName, {m.currentCommandName(), state->scriptName});
 
     t.ifDepth = static_cast<int>(state->blocks.size());
     for (std::size_t i = 0; i < state->blocks.size(); ++i) t.blocks[i] = state->blocks[i];
@@ -144,7 +145,8 @@ int commandThread(ScriptMachine& m) {
         orderKey = applyOrderOperator(m.args.extra(order), current, m.args.integer(order));
         if (target.node) m.threads.set_order(*target.node, *orderKey);
     }
-    if (!target.node && !startLabel) return m.fail(kErrorNoSuchThread, {m.currentCommandName(), target.path});
+    if (!target.node && !startLabel)
+        return m.fail(error_code::kNoSuchThread, {m.currentCommandName(), target.path});
 
     const Label* label = nullptr;
     if (startLabel) {
@@ -158,7 +160,7 @@ int commandThread(ScriptMachine& m) {
         }
     }
     ScriptThread* t = threadOf(*target.node);
-    if (!t) return m.fail(kErrorThreadIsGroup, {m.currentCommandName(), target.path});
+    if (!t) return m.fail(error_code::kThreadIsGroup, {m.currentCommandName(), target.path});
     if (label && startAtLabel(m, *t, *label) != 0) return -1;
 
     if (int pos = m.args.position(kEnabledA)) t->enabledA = static_cast<std::uint8_t>(m.args.integer(pos));
@@ -183,8 +185,8 @@ int commandThreadEnd(ScriptMachine& m) {
     ThreadTarget target = resolveThread(m);
     if (!target.ok) return -1;
     const std::string command = m.currentCommandName();
-    if (target.node == &m.systemThreadNode()) return m.fail(kErrorEndSystemThread, {command});
-    if (!target.node) return m.fail(kErrorNoSuchThread, {command, target.path});
+    if (target.node == &m.systemThreadNode()) return m.fail(error_code::kEndSystemThread, {command});
+    if (!target.node) return m.fail(error_code::kNoSuchThread, {command, target.path});
     const bool self = target.node == m.currentThreadNode;
     m.endThread(*target.node);
     return self ? -1 : 0;
