@@ -9,6 +9,7 @@
 //   loop N / end:                  loopstart(count=N, end=iE) ... iE: loopend
 // A "next" of 0 means "the block's end".
 #include "qvasm/assembler.hpp"
+#include "qvasm/command_ids.hpp"
 
 namespace qalen::qvasm {
 namespace {
@@ -21,12 +22,6 @@ std::optional<std::uint8_t> assignOp(const Token& t) {
         if (t.text == kAssignOps[i]) return i;
     return std::nullopt;
 }
-
-// Command ids of the control-flow commands this file emits.
-constexpr std::uint8_t kBlockBranch = 11, kJump = 42, kCall = 43, kBlockStart = 44, kBlockSkip = 45,
-                       kBlockEnd = 48, kDimDouble = 25, kDimInt = 50, kAssign = 53, kLoopStart = 55,
-                       kLoopExit = 56, kLoopNext = 57, kLoopEnd = 58, kReturn = 79, kMessageClose = 81,
-                       kDimText = 92, kMessageText = 108, kMessageValue = 112;
 
 constexpr int kMaxParameters = 16;
 

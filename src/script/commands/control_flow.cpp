@@ -9,6 +9,7 @@
 
 #include "base/error_codes.hpp"
 #include "script/arguments.hpp"
+#include "script/command_rows.hpp"
 #include "script/commands/flow_support.hpp"
 #include "script/commands/machine_commands.hpp"
 #include "script/result_store.hpp"
@@ -28,9 +29,13 @@ std::optional<std::int64_t> firstValue(ScriptMachine& m) {
     return v;
 }
 
-// The count n of the exit, repeat and next commands: argument 0, 1 when absent.
+// The count n of the exit, repeat and next commands, 1 when absent; all four give it the same id.
+constexpr std::uint8_t kCountId = argumentId("blockexit", "count");
+static_assert(argumentId("blockrepeat", "count") == kCountId && argumentId("loopexit", "count") == kCountId &&
+              argumentId("loopnext", "count") == kCountId);
+
 std::optional<std::int64_t> countArgument(ScriptMachine& m) {
-    const int pos = m.args.position(0);
+    const int pos = m.args.position(kCountId);
     if (pos == 0) return std::int64_t{1};
     bool ok = true;
     const std::int64_t n = argumentInteger(m, pos, ok);
@@ -120,7 +125,7 @@ bool gatherValues(ScriptMachine& m, std::uint16_t signature, int integerBase, in
 int commandJump(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    const int pos = m.args.position(0);
+    const int pos = m.args.position(argumentId("*", "label"));
     std::optional<std::uint32_t> resolved;
     if (pos != 0 && m.args.raw(pos).jumpResolved()) resolved = m.args.raw(pos).jumpLabel();
     const Label* label = labelFromArgument(m, pos, resolved);
@@ -146,16 +151,18 @@ int commandCall(ScriptMachine& m) {
     // argument of the call is evaluated with the standard text evaluator.
     if (prepareArguments(m, true) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    if (t.callDepth >= kMaxFrameDepth - 1) return tooDeep(m, kCallCommandId);
+    if (t.callDepth >= kMaxFrameDepth - 1) return tooDeep(m, kCallCommand);
 
-    const int pos = m.args.position(0);
+    const int pos = m.args.position(argumentId("+", "label"));
     std::optional<std::uint32_t> resolved;
     if (pos != 0 && m.args.raw(pos).callLabel() != 0) resolved = m.args.raw(pos).callLabel();
     const Label* label = labelFromArgument(m, pos, resolved);
     if (!label) return -1;
     // Gathered aside first, so a failed evaluation leaves every frame as it was.
     CallValues& parameters = m.gatheredCallValues;
-    if (!gatherValues(m, m.currentInstructionRecord->signature, 0, 16, 32, parameters)) return -1;
+    if (!gatherValues(m, m.currentInstructionRecord->signature, argumentId("+", "i1") - 1,
+                      argumentId("+", "d1") - 1, argumentId("+", "t1") - 1, parameters))
+        return -1;
 
     CallFrame& frame = t.callFrame(t.callDepth);
     frame.returnIndex = t.instructionIndex;
@@ -178,7 +185,9 @@ int commandReturn(ScriptMachine& m) {
         return -1;
     }
     CallValues& values = m.gatheredCallValues;
-    if (!gatherValues(m, m.currentInstructionRecord->signature, -1, 15, 31, values)) return -1;
+    if (!gatherValues(m, m.currentInstructionRecord->signature, argumentId("return", "i1") - 1,
+                      argumentId("return", "d1") - 1, argumentId("return", "t1") - 1, values))
+        return -1;
     t.callDepth -= 1;
     CallFrame& caller = t.callFrame(t.callDepth);
     caller.returned = values;
@@ -330,8 +339,8 @@ int commandLoopEnd(ScriptMachine& m) {
 
 int commandLabelTest(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    const int name = m.args.position(0);
-    const int result = m.args.position(1);
+    const int name = m.args.position(argumentId("labeltest", "label"));
+    const int result = m.args.position(argumentId("labeltest", "result"));
     bool ok = true;
     const std::string label = name ? argumentText(m, name, ok) : std::string();
     if (!ok) return -1;

@@ -6,14 +6,14 @@
 #include <span>
 
 #include "base/error_codes.hpp"
+#include "script/command_rows.hpp"
 #include "script/script_image.hpp"
 #include "script/script_machine.hpp"
 
 namespace qalen::flow {
 
-inline constexpr std::uint8_t kBlockStartCommand = 44;
-inline constexpr std::uint8_t kLoopStartCommand = 55;
-inline constexpr std::uint8_t kCallCommandId = 43;
+inline constexpr std::uint8_t kBlockStartCommand = commandId("blockstart");
+inline constexpr std::uint8_t kLoopStartCommand = commandId("loopstart");
 
 // The parameter counts of a call or return signature: integers in bits 3..7; doubles in bits 14..15 (the low
 // two bits of the count) and 0..2 (its bits 2..4); texts in bits 9..13. A count can say up to 31, but a frame
