@@ -335,6 +335,7 @@ void Assembler::variableStatement(TokenCursor& c, std::uint8_t scope) {
 
     if (c.acceptPunct("=")) {
         switch (kind) {
+            case ValueKind::Undefined:  // a declaration always names its kind
             case ValueKind::Integer:
                 def.intInit = constantI64(c);
                 break;
