@@ -85,6 +85,7 @@ void Assembler::warn(int line, const std::string& message) {
 void Assembler::addUnit(const SourceUnit& unit) {
     closeScript();
     unit_ = unit.name;
+    units_.push_back(unit.name);
     lineOverride_.reset();
     std::vector<LexError> lexErrors;
     std::vector<Token> tokens = tokenize(unit.text, lexErrors);
