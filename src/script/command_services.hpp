@@ -2,8 +2,8 @@
 //
 // A subsystem that owns commands installs its handlers into the command table and provides itself here; its
 // handlers then ask for it by type (`machine.services.get<graphics::LayerService>()`), never for the whole
-// engine. Tests provide a real service built from fake platform parts, or a stand-in of the same type, and run
-// the handlers against it.
+// engine. Tests provide a real service built from fake platform parts, or a stand-in of the same type, and
+// run the handlers against it.
 #pragma once
 
 #include <typeindex>
