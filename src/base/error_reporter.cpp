@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "base/text_format.hpp"
 
 namespace qalen {
 namespace {
 
-constexpr int kErrorUnreadableFile = 104010;
 constexpr const char* kErrorTextFileName = "qvbin\\qve.qbn";
 
 }  // namespace
@@ -19,7 +19,7 @@ EngineErrorReporter::EngineErrorReporter(MessageSink& sink, std::uint8_t& errorS
 bool EngineErrorReporter::loadErrorTexts(ByteSpan image) {
     std::optional<ErrorTextTable> table = ErrorTextTable::parse(image);
     if (!table) {
-        reportWithoutLocation(kErrorUnreadableFile, {std::string(kErrorTextFileName)}, true);
+        reportWithoutLocation(error_code::kFileUnreadable, {std::string(kErrorTextFileName)}, true);
         return false;
     }
     table_ = std::move(*table);
@@ -45,9 +45,8 @@ void EngineErrorReporter::compose(int code, const std::vector<ErrorArg>& args, b
     lastLine_ = 1;
 
     // The library notices are long and must reach the reader whole; every other text keeps to the limit.
-    std::size_t limit = code == BuiltInErrorTexts::kLibraryNoticeCode
-                            ? std::numeric_limits<std::size_t>::max() / 2
-                            : kMaxTextBytes;
+    std::size_t limit =
+        code == error_code::kLibraryNotice ? std::numeric_limits<std::size_t>::max() / 2 : kMaxTextBytes;
     ReportedError error;
     error.code = code;
     error.stop = stop;

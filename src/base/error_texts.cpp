@@ -3,31 +3,10 @@
 #include <string_view>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 
 namespace qalen {
 namespace {
-
-struct BuiltInText {
-    int code;
-    std::string_view utf8;
-};
-
-constexpr BuiltInText kBuiltInTexts[] = {
-    {100010, "メモリ不足です。"},
-    {104010, "[%s]ファイルを\n読み込めませんでした。"},
-    {104030, "メモリ不足のため[%s]ファイルを\n読み込めませんでした。"},
-    {104060, "[%s]ファイルが\n存在しません。"},
-    {104100, "パックファイル中に破損ファイルが見つかりました。\n\nPacFile = %s\nFile = %s"},
-    {104110, "フォルダの数が多すぎます。"},
-    {104111, "フォルダの階層が深すぎます。"},
-    {104120, "パックファイル仕様が現在の仕様と一致しません。\n\n[%s]"},
-    {104130, "パックファイルを同時に扱えるのは %d 個までです。"},
-    {104140, "パックファイル内に含まれるファイルが、合計 %d 個を超えました。"},
-    {104150, "パックファイル内のファイル\n[%s]が\n重複しています。"},
-    {106010, "メモリ不足により\n[%s]ファイルを展開出来ませんでした。"},
-    {900040, "[内部エラー]\n\nバッファ不足により\n[%s]ファイルを展開出来ませんでした。"},
-    {901040, "[内部エラー]\n\nパックファイル[%s]が\nオープンできませんでした。"},
-};
 
 constexpr std::string_view kFallbackUtf8 =
     "[内部エラー]\n\nエラー文字列の指定ミスです。\nシステム開発者までお問い合わせください。";
@@ -63,8 +42,12 @@ const std::string* ErrorTextTable::find(int code) const {
 
 BuiltInErrorTexts::BuiltInErrorTexts()
     : fallback_(toEngineText(kFallbackUtf8)), locationHeader_(toEngineText(kLocationHeaderUtf8)) {
-    texts_.emplace_back(kLibraryNoticeCode, toEngineText(libraryNoticesUtf8()));
-    for (const BuiltInText& text : kBuiltInTexts) texts_.emplace_back(text.code, toEngineText(text.utf8));
+    for (const ErrorCodeEntry& entry : errorCatalogue()) {
+        if (entry.source == ErrorTextSource::BuiltIn)
+            texts_.emplace_back(entry.code, toEngineText(entry.text));
+        else if (entry.source == ErrorTextSource::LibraryNotices)
+            texts_.emplace_back(entry.code, toEngineText(libraryNoticesUtf8()));
+    }
 }
 
 const std::string* BuiltInErrorTexts::find(int code) const {

@@ -31,11 +31,10 @@ class ErrorTextTable {
     std::vector<std::pair<std::uint32_t, std::string>> records_;
 };
 
-// The texts the engine carries itself, converted once from their UTF-8 source into CP932.
+// The texts the engine carries itself (the built-in entries of the error catalogue), converted once from
+// their UTF-8 source into CP932.
 class BuiltInErrorTexts {
   public:
-    static constexpr int kLibraryNoticeCode = 100000;
-
     BuiltInErrorTexts();
 
     // A built-in text for the code (built-in texts take precedence over the game's table), or null.

@@ -36,7 +36,7 @@ void Engine::showMessage(const std::string& caption, const std::string& text) {
 }
 
 void Engine::showLibraryNotices() {
-    showMessage("License Information", errorReporter.textOf(BuiltInErrorTexts::kLibraryNoticeCode));
+    showMessage("License Information", errorReporter.textOf(error_code::kLibraryNotice));
 }
 
 void Engine::startWaitBudget() {

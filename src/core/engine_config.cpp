@@ -1,12 +1,11 @@
 #include "core/engine_config.hpp"
 
+#include "base/error_codes.hpp"
 #include "base/error_report.hpp"
 
 namespace qalen {
 namespace {
 
-constexpr int kErrorBadConfiguration = 901020;
-constexpr int kErrorTitleTooLong = 901000;
 constexpr std::size_t kTitleOffset = 78;
 constexpr std::size_t kMaxTitleBytes = 128;
 
@@ -34,7 +33,7 @@ int loadEngineConfiguration(ByteSpan image, std::int32_t desktopWidth, std::int3
                             EngineConfig& config, ErrorReporter& errors) {
     // A file too short for its own fields is invalid content, not something to read past.
     if (image.size() < kTitleOffset) {
-        errors.report(kErrorBadConfiguration, {}, true);
+        errors.report(error_code::kBadConfiguration, {}, true);
         return 1;
     }
     EngineConfig read = config;
@@ -47,7 +46,7 @@ int loadEngineConfiguration(ByteSpan image, std::int32_t desktopWidth, std::int3
     bool badFrameThread = frameThreadMode > 1;
     bool valid = true;
     if (badSize || badFrameThread) {
-        errors.report(kErrorBadConfiguration, {}, true);
+        errors.report(error_code::kBadConfiguration, {}, true);
         valid = false;
     }
 
@@ -55,11 +54,11 @@ int loadEngineConfiguration(ByteSpan image, std::int32_t desktopWidth, std::int3
     reader.seek(76);
     std::uint16_t titleLength = *reader.u16();
     if (titleLength > kMaxTitleBytes) {
-        errors.report(kErrorTitleTooLong, {}, true);
+        errors.report(error_code::kTitleTooLong, {}, true);
         return 1;
     }
     if (!reader.text(read.title, titleLength)) {
-        if (valid) errors.report(kErrorBadConfiguration, {}, true);
+        if (valid) errors.report(error_code::kBadConfiguration, {}, true);
         return 1;
     }
     if (!valid) return 1;

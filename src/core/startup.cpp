@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "core/engine.hpp"
 #include "core/game_keys_file.hpp"
 #include "core/os_version.hpp"
@@ -28,10 +29,6 @@ namespace {
 // The value of the executable's "QV_BIN" resource: this build carries none of the original's resources, and 0
 // is what every check below accepts.
 constexpr std::int64_t kBinResourceValue = 0;
-
-// Error codes start-up reports itself.
-constexpr int kErrorOutOfMemory = 100010;
-constexpr int kErrorNoMemoryForFile = 104030;
 
 // Sound settings of the configuration.
 constexpr int kSoundRequired = 2;
@@ -91,13 +88,13 @@ void prepareMainView(Engine& engine) {
     if (view.width > kMaxViewWidth) {
         showMessage(engine.sink, "", builtInText(startup_text::kViewTooLarge),
                     {std::int64_t{view.width}, std::int64_t{view.height}});
-        engine.errors().report(kErrorOutOfMemory, {}, true);
+        engine.errors().report(error_code::kOutOfMemory, {}, true);
         d.frameBuffer.clear();
         return;
     }
     const std::uint64_t bytes = mainFrameBufferBytes(view.width, view.height);
     if (!allocationFits(bytes, 1)) {
-        engine.errors().report(kErrorNoMemoryForFile, {std::string()}, true);
+        engine.errors().report(error_code::kFileNoMemory, {std::string()}, true);
         d.frameBuffer.clear();
         return;
     }

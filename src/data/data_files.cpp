@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/cp932.hpp"
-#include "data/data_errors.hpp"
+#include "base/error_codes.hpp"
 #include "data/pack_entry_reader.hpp"
 
 namespace qalen::data {
@@ -81,7 +81,7 @@ int DataFiles::copyInto(LookupResult& result, const Bytes& data, std::string_vie
     try {
         result.data = data;
     } catch (const std::bad_alloc&) {
-        errors_.report(kErrFileNoMemory, {std::string(name)}, true);
+        errors_.report(error_code::kFileNoMemory, {std::string(name)}, true);
         return -1;
     }
     result.size = static_cast<std::int32_t>(result.data.size());
@@ -92,12 +92,12 @@ int DataFiles::readFolderFile(LookupResult& result, std::string_view name) {
     // The result size is a 32-bit signed value: a larger file cannot be held.
     platform::FsError e = fs_.readFile(result.hostPath, result.data, INT32_MAX);
     if (e == platform::FsError::TooLarge) {
-        errors_.report(kErrFileNoMemory, {std::string(name)}, true);
+        errors_.report(error_code::kFileNoMemory, {std::string(name)}, true);
         return -1;
     }
     if (e != platform::FsError::None) {
         result.data.clear();
-        errors_.report(kErrFileUnreadable, {std::string(name)}, true);
+        errors_.report(error_code::kFileUnreadable, {std::string(name)}, true);
         return -1;
     }
     result.size = static_cast<std::int32_t>(result.data.size());
@@ -138,11 +138,11 @@ int DataFiles::readDataFile(LookupResult& result, std::string_view name) {
 int DataFiles::loadDataFile(LookupResult& result, std::string_view name) {
     int found = findDataFile(result, name, false);
     if (found == 0) {
-        errors_.report(kErrFileMissing, {std::string(name)}, true);
+        errors_.report(error_code::kFileMissing, {std::string(name)}, true);
         return -1;
     }
     if (found < 0) {
-        errors_.report(kErrPackOpen, {std::string(name)}, true);
+        errors_.report(error_code::kPackOpen, {std::string(name)}, true);
         return -1;
     }
     return readDataFile(result, name) == 0 ? 0 : -1;

@@ -4,15 +4,15 @@
 #include <new>
 #include <string>
 
+#include "base/error_codes.hpp"
 #include "base/hash.hpp"
-#include "data/data_errors.hpp"
 #include "data/pack_format.hpp"
 
 namespace qalen::data {
 namespace {
 
 void reportDamaged(ErrorReporter& errors, std::string_view archivePath, std::string_view name) {
-    errors.report(kErrDamagedPackEntry, {std::string(archivePath), std::string(name)}, true);
+    errors.report(error_code::kDamagedPackEntry, {std::string(archivePath), std::string(name)}, true);
 }
 
 // Expands once. A stream that ends before `out` is full counts as corrupt: the entry promised more bytes.
@@ -49,8 +49,9 @@ int decompressEntry(ErrorReporter& errors, const SupportLibraries& libraries, st
         }
     }
     if (result == kZlibOk) return 0;
-    errors.report(result == kZlibBufferError ? kErrExpandBufferTooSmall : kErrExpandNoMemory,
-                  {std::string(name)}, true);
+    errors.report(
+        result == kZlibBufferError ? error_code::kExpandBufferTooSmall : error_code::kExpandNoMemory,
+        {std::string(name)}, true);
     return -2;
 }
 
@@ -60,7 +61,7 @@ int readPackEntry(platform::FileSystem& fs, ErrorReporter& errors, const Support
     out.clear();
     auto pack = OpenPack::open(fs, archive);
     if (!pack) {
-        errors.report(kErrPackOpen, {archive.path}, true);
+        errors.report(error_code::kPackOpen, {archive.path}, true);
         return -3;
     }
     std::uint8_t infoBytes[kPackEntryInfoSize];
@@ -70,7 +71,7 @@ int readPackEntry(platform::FileSystem& fs, ErrorReporter& errors, const Support
     }
     PackEntryInfo info = *parsePackEntryInfo(ByteSpan(infoBytes, sizeof infoBytes));
     if (info.method != kMethodStored && info.method != kMethodZlib) {
-        errors.report(kErrPackOpen, {archive.path}, true);
+        errors.report(error_code::kPackOpen, {archive.path}, true);
         return -3;
     }
     // Sizes and offsets come from the file: they must describe bytes that are really there.
@@ -84,7 +85,7 @@ int readPackEntry(platform::FileSystem& fs, ErrorReporter& errors, const Support
     // The result size is a 32-bit signed value for the callers.
     if (info.unpackedSize > INT32_MAX || !allocationFits(info.unpackedSize, 1) ||
         !allocationFits(info.storedSize, 1)) {
-        errors.report(kErrFileNoMemory, {std::string(name)}, true);
+        errors.report(error_code::kFileNoMemory, {std::string(name)}, true);
         return -3;
     }
 
@@ -117,7 +118,7 @@ int readPackEntry(platform::FileSystem& fs, ErrorReporter& errors, const Support
         return 0;
     } catch (const std::bad_alloc&) {
         out.clear();
-        errors.report(kErrFileNoMemory, {std::string(name)}, true);
+        errors.report(error_code::kFileNoMemory, {std::string(name)}, true);
         return -3;
     }
 }

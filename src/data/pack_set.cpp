@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "base/hash.hpp"
-#include "data/data_errors.hpp"
 
 namespace qalen::data {
 namespace {
@@ -65,28 +65,28 @@ class PackSetBuilder {
     int registerPack(const PackArchive& archive) {
         auto pack = OpenPack::open(fs_, archive);
         if (!pack) {
-            errors_.report(kErrPackOpen, {archive.path}, true);
+            errors_.report(error_code::kPackOpen, {archive.path}, true);
             return -2;
         }
         std::array<std::uint8_t, kPackHeaderSize> head{};
         std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(pack->size(), head.size()));
         if (!pack->read(0, head.data(), got)) {
-            errors_.report(kErrPackOpen, {archive.path}, true);
+            errors_.report(error_code::kPackOpen, {archive.path}, true);
             return -2;
         }
         if (!hasPackMagic(ByteSpan(head.data(), got))) return 0;
         auto header = parsePackHeader(ByteSpan(head.data(), got));
         if (!header || got < kPackHeaderSize || header->version < kPackMinimumVersion) {
-            errors_.report(kErrPackFormat, {archive.path}, true);
+            errors_.report(error_code::kPackFormat, {archive.path}, true);
             return -1;
         }
         totalEntries_ += header->entryCount;
         if (totalEntries_ >= kMaxPackEntries) {
-            errors_.report(kErrTooManyPackEntries, {std::int64_t{kMaxPackEntries}}, true);
+            errors_.report(error_code::kTooManyPackEntries, {std::int64_t{kMaxPackEntries}}, true);
             return -1;
         }
         if (out_.archives_.size() + 1 >= kMaxPacks) {
-            errors_.report(kErrTooManyPacks, {std::int64_t{kMaxPacks}}, true);
+            errors_.report(error_code::kTooManyPacks, {std::int64_t{kMaxPacks}}, true);
             return -1;
         }
         out_.archives_.push_back(archive);
@@ -115,12 +115,12 @@ class PackSetBuilder {
         const PackArchive& archive = out_.archives_[p];
         auto pack = OpenPack::open(fs_, archive);
         if (!pack) {
-            errors_.report(kErrPackOpen, {archive.path}, true);
+            errors_.report(error_code::kPackOpen, {archive.path}, true);
             return -1;
         }
         std::array<std::uint8_t, kPackHeaderSize> head{};
         if (!pack->read(0, head.data(), head.size())) {
-            errors_.report(kErrPackFormat, {archive.path}, true);
+            errors_.report(error_code::kPackFormat, {archive.path}, true);
             return -1;
         }
         auto header = parsePackHeader(head);
@@ -129,17 +129,17 @@ class PackSetBuilder {
         if (!header || header->entryCount != registeredCounts_[p] ||
             header->tableSize > pack->size() - kPackHeaderSize ||
             kPackHeaderSize + std::uint64_t{header->tableSize} > UINT32_MAX) {
-            errors_.report(kErrPackFormat, {archive.path}, true);
+            errors_.report(error_code::kPackFormat, {archive.path}, true);
             return -1;
         }
         Bytes table(header->tableSize);
         if (!pack->read(kPackHeaderSize, table.data(), table.size())) {
-            errors_.report(kErrPackOpen, {archive.path}, true);
+            errors_.report(error_code::kPackOpen, {archive.path}, true);
             return -1;
         }
         auto entries = parsePackTable(table, header->entryCount, codec_);
         if (!entries) {
-            errors_.report(kErrPackFormat, {archive.path}, true);
+            errors_.report(error_code::kPackFormat, {archive.path}, true);
             return -1;
         }
         for (const PackTableEntry& entry : *entries) {
@@ -168,7 +168,7 @@ class PackSetBuilder {
             if (candidate.nameHash != nameHash || !cp932::equalsIgnoreAsciiCase(nameOf(earlier), name))
                 continue;
             if (!archive.isUpdate) {
-                errors_.report(kErrDuplicatePackEntry, {std::string(name)}, false);
+                errors_.report(error_code::kDuplicatePackEntry, {std::string(name)}, false);
                 return false;
             }
             candidate.nameHash = candidate.nameHash == 0 ? 1 : 0;
@@ -233,11 +233,11 @@ int scanPackFolders(platform::FileSystem& fs, ErrorReporter& errors, const HostP
             if (entry.isDirectory) {
                 if (folder.depth > maxDepth || !asciiEqualIgnoreCase(entry.name, folderName)) continue;
                 if (folders.size() >= kMaxScanFolders) {
-                    errors.report(kErrTooManyFolders, {}, true);
+                    errors.report(error_code::kTooManyFolders, {}, true);
                     return -1;
                 }
                 if (folder.depth >= kMaxScanDepth) {
-                    errors.report(kErrFoldersTooDeep, {}, true);
+                    errors.report(error_code::kFoldersTooDeep, {}, true);
                     return -1;
                 }
                 Folder sub{folder.host / entry.name, folder.path + "\\" + engineComponent(entry.name),

@@ -1,12 +1,11 @@
 #include "objects/object_path.hpp"
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "base/error_report.hpp"
 
 namespace qalen {
 namespace {
-
-constexpr int kErrorSpaceInName = 100242;
 
 bool isSpecial(char c) {
     return c == '/' || c == '.' || c == ':';
@@ -93,7 +92,7 @@ PathKind parse_layer_path(std::string& out, std::string_view name, std::string_v
             continue;
         }
         if (!allowSpaces && hasSpace(part.text)) {
-            errors.report(kErrorSpaceInName, {working}, true);
+            errors.report(error_code::kSpaceInName, {working}, true);
             out.clear();
             return PathKind::Invalid;
         }

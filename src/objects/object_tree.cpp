@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "base/error_codes.hpp"
 #include "base/error_report.hpp"
 #include "base/hash.hpp"
 #include "objects/object_path.hpp"
 
 namespace qalen {
 namespace {
-
-constexpr int kErrorOutOfMemory = 100010;
-constexpr int kErrorMissingSet = 100230;
 
 std::uint32_t keyOf(std::string_view name, bool isSet) {
     return objectNameHash(name) | (isSet ? kSetKeyBit : 0u);
@@ -62,7 +60,7 @@ ObjectNode* ObjectTree::walk_to_parent(std::string_view path) {
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         node = findChildSet(*node, parts[i], keyOf(parts[i], true));
         if (!node) {
-            errors_.report(kErrorMissingSet, {std::string(parts[i])}, true);
+            errors_.report(error_code::kMissingSet, {std::string(parts[i])}, true);
             return nullptr;
         }
     }
@@ -73,7 +71,7 @@ ObjectNode* ObjectTree::create_node(std::string_view path, bool isSet, std::int6
     ObjectNode* parent = walk_to_parent(path);
     if (!parent) return nullptr;
     if (parent->index_.size() >= kMaxChildren) {
-        errors_.report(kErrorOutOfMemory, {}, true);
+        errors_.report(error_code::kOutOfMemory, {}, true);
         return nullptr;
     }
     std::vector<std::string_view> parts = splitObjectPath(path);

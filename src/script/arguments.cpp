@@ -1,33 +1,13 @@
 #include "script/arguments.hpp"
 
+#include "base/error_codes.hpp"
+#include "script/check_kinds.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/script_machine.hpp"
 
 namespace qalen {
 
 namespace {
-
-constexpr int kErrorBelowMinimum = 101010;    // command, argument, value, minimum
-constexpr int kErrorOutOfRange = 101000;      // command, argument, value, minimum, maximum
-constexpr int kErrorColourOrNone = 101020;    // command, argument, value
-constexpr int kErrorColour = 101030;          // command, argument, value
-constexpr int kErrorNegativeSwitch = 101220;  // command, argument, value
-constexpr int kErrorSwitchTooLarge = 101210;  // command, argument, value, 3
-
-struct Range {
-    std::uint32_t min;
-    std::uint32_t max;
-};
-// Check kinds 3..23: accepted ranges of the low 32 bits.
-constexpr Range kRanges[] = {
-    {0, 1},      {0, 2},    {0, 3},    {1, 3},    {0, 4},    {0, 8},     {1, 8},
-    {0, 15},     {0, 18},   {0, 256},  {1, 256},  {0, 512},  {0, 1024},  {1, 1024},
-    {128, 1024}, {0, 2048}, {1, 2048}, {0, 8192}, {1, 8192}, {16, 8192}, {128, 8192},
-};
-
-bool withinRange(std::uint32_t low, std::uint32_t min, std::uint32_t max) {
-    return static_cast<std::uint32_t>(low - min) <= static_cast<std::uint32_t>(max - min);
-}
 
 const CompiledExpression& expressionOf(const ArgumentRecord& record) {
     return *record.compiled;  // never null in a decoded script
@@ -41,40 +21,48 @@ std::uint8_t valueTypeOf(const ArgumentRecord& record) {
 
 bool checkArgumentValue(ScriptMachine& m, const ArgumentRecord& record, std::int64_t value) {
     const std::uint8_t kind = record.definition ? record.definition->checkKind : 0;
-    const auto low = static_cast<std::uint32_t>(value);
-    auto fail = [&](int code, std::vector<ErrorArg> extra) {
-        std::vector<ErrorArg> args = {m.currentCommandName(), record.definition->name, value};
-        args.insert(args.end(), extra.begin(), extra.end());
-        m.errors.report(code, args, true);
-        return false;
-    };
-    switch (kind) {
-        case 1:
-            return value >= 0 || fail(kErrorBelowMinimum, {std::int64_t{0}});
-        case 2:
-            return value >= 1 || fail(kErrorBelowMinimum, {std::int64_t{1}});
-        case 24:
-            return static_cast<std::uint32_t>(low + 1) <= 0x1000000u || fail(kErrorColourOrNone, {});
-        case 25:
-            return low <= 0xFFFFFFu || fail(kErrorColour, {});
-        case 26:
-        case 27: {
-            const int size = kind == 26 ? m.host.mainWindowWidth() : m.host.mainWindowHeight();
-            const auto max = static_cast<std::uint32_t>(size - 1);
-            return withinRange(low, 0, max) ||
-                   fail(kErrorOutOfRange, {std::int64_t{0}, static_cast<std::int64_t>(size) - 1});
+    // Only the window kinds ask the host for the main window's size.
+    CheckWindow window;
+    if (kind < kCheckKindCount && kCheckKinds[kind].rule == CheckRule::MainWindowWidth)
+        window = {true, m.host.mainWindowWidth(), 0};
+    if (kind < kCheckKindCount && kCheckKinds[kind].rule == CheckRule::MainWindowHeight)
+        window = {true, 0, m.host.mainWindowHeight()};
+    const CheckOutcome outcome = checkValue(kind, value, window);
+    if (outcome == CheckOutcome::Accepted) return true;
+    std::vector<ErrorArg> args = {m.currentCommandName(), record.definition->name, value};
+    int code = error_code::kArgumentOutOfRange;
+    switch (outcome) {
+        case CheckOutcome::BelowMinimum:
+            code = error_code::kArgumentBelowMinimum;
+            args.emplace_back(std::int64_t{kCheckKinds[kind].minimum});
+            break;
+        case CheckOutcome::OutOfRange: {
+            const CheckKind& k = kCheckKinds[kind];
+            std::int64_t maximum = k.maximum;
+            if (k.rule == CheckRule::MainWindowWidth) maximum = window.width - 1;
+            if (k.rule == CheckRule::MainWindowHeight) maximum = window.height - 1;
+            args.emplace_back(std::int64_t{k.minimum});
+            args.emplace_back(maximum);
+            break;
         }
-        case 28:
-            if (value < 0) return fail(kErrorNegativeSwitch, {});
-            return value <= 3 || fail(kErrorSwitchTooLarge, {std::int64_t{3}});
-        default:
-            if (kind >= 3 && kind <= 23) {
-                const Range r = kRanges[kind - 3];
-                return withinRange(low, r.min, r.max) ||
-                       fail(kErrorOutOfRange, {std::int64_t{r.min}, std::int64_t{r.max}});
-            }
-            return true;  // kind 0, and kinds the engine does not know, accept every value
+        case CheckOutcome::NotColourOrNone:
+            code = error_code::kArgumentColourOrNone;
+            break;
+        case CheckOutcome::NotColour:
+            code = error_code::kArgumentColour;
+            break;
+        case CheckOutcome::NegativeSwitch:
+            code = error_code::kNegativeSwitch;
+            break;
+        case CheckOutcome::SwitchTooLarge:
+            code = error_code::kSwitchTooLarge;
+            args.emplace_back(std::int64_t{3});
+            break;
+        case CheckOutcome::Accepted:
+            break;
     }
+    m.errors.report(code, args, true);
+    return false;
 }
 
 void ArgumentSlots::clearMap() {
@@ -97,7 +85,8 @@ int prepareArguments(ScriptMachine& m, bool standardTextEvaluator) {
         if (!record.definition) {
             // An argument id the command does not define (a forged or mismatched file): nothing can say how
             // to evaluate it.
-            m.errors.report(kErrorUndefinedArgument, {m.currentCommandName(), std::int64_t{record.id}}, true);
+            m.errors.report(error_code::kUndefinedArgument, {m.currentCommandName(), std::int64_t{record.id}},
+                            true);
             return -1;
         }
         if (a.map_[record.id] == 0) a.mapped_.push_back(record.id);

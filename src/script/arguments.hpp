@@ -17,16 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error_codes.hpp"
 #include "script/script_image.hpp"
 #include "script/variables.hpp"
 
 namespace qalen {
 
 class ScriptMachine;
-
-// An argument record whose id the command's definition does not list (a forged or mismatched file); the
-// arguments are the command name and the argument id. Reported with the stop flag.
-inline constexpr int kErrorUndefinedArgument = 900051;
 
 struct ArgumentSlot {
     const ArgumentRecord* record = nullptr;

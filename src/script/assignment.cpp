@@ -1,7 +1,7 @@
 #include "script/assignment.hpp"
 
+#include "base/error_codes.hpp"
 #include "base/numeric.hpp"
-#include "script/evaluation_errors.hpp"
 #include "script/operator_apply.hpp"
 
 namespace qalen {
@@ -51,7 +51,7 @@ int Assignments::declare(ValueKind kind, const CompiledExpression& shape, const 
             ok = vars_.defineText(d.number, d.dimCount, d.dims, text_);
             break;
         case ValueKind::Undefined:
-            return error(evaluation_error::kWrongKind);
+            return error(error_code::kWrongKind);
     }
     return ok ? 0 : -1;
 }
@@ -62,7 +62,7 @@ int Assignments::assign(const ExpressionArgument& target, std::uint8_t operatorB
     if (eval_.status() == EvalStatus::Failed) return -1;
     const VariableRef ref = eval_.report();
     VariableRecord* record = vars_.find(ref.number);
-    if (!record) return error(evaluation_error::kVariableNotCreated);
+    if (!record) return error(error_code::kVariableNotCreated);
     std::optional<AssignOperator> op = assignOperatorFromByte(operatorByte);
     if (ref.number < kFirstUserVariable) {
         if (isIndirectSystemVariable(ref.number)) return assignIndirect(ref, op, value);
@@ -89,10 +89,10 @@ int Assignments::assignUser(VariableRecord& record, const VariableRef& ref, std:
                 if (!textValue(value)) return -1;
                 return vars_.setAllText(ref.number, text_) ? 0 : -1;
             case ValueKind::Undefined:
-                return error(evaluation_error::kWrongKind);
+                return error(error_code::kWrongKind);
         }
     }
-    if (!op) return error(evaluation_error::kWrongKind);
+    if (!op) return error(error_code::kWrongKind);
     bool valid = record.validElement(ref.element);
     auto e = static_cast<std::size_t>(ref.element);
     switch (record.kind) {
@@ -118,14 +118,14 @@ int Assignments::assignUser(VariableRecord& record, const VariableRef& ref, std:
             }
             std::string_view current = valid ? std::string_view(record.texts[e]) : std::string_view();
             TextOperatorResult r = applyTextOperator(*op, current, text_, result_);
-            if (r == TextOperatorResult::Unsupported) return error(evaluation_error::kWrongKind);
+            if (r == TextOperatorResult::Unsupported) return error(error_code::kWrongKind);
             if (r == TextOperatorResult::Changed && valid) record.texts[e].assign(untilNul(result_));
             return 0;
         }
         case ValueKind::Undefined:
             break;
     }
-    return error(evaluation_error::kWrongKind);
+    return error(error_code::kWrongKind);
 }
 
 int Assignments::assignSystem(const VariableRecord& record, const VariableRef& ref,
@@ -136,7 +136,7 @@ int Assignments::assignSystem(const VariableRecord& record, const VariableRef& r
     switch (record.kind) {
         case ValueKind::Integer: {
             const SystemVariables::IntegerWriter* w = op ? system.integerWriter(n, *op) : nullptr;
-            if (!w) return error(evaluation_error::kReadOnlySystemVariable);
+            if (!w) return error(error_code::kReadOnlySystemVariable);
             std::int64_t v = 0;
             if (!integerValue(value, v)) return -1;
             if (auto r = applyOperator(*op, system.readInteger(n, e), v)) (*w)(e, *r);
@@ -152,10 +152,9 @@ int Assignments::assignSystem(const VariableRecord& record, const VariableRef& r
             return 0;
         }
         case ValueKind::Text: {
-            if (!system.textWriter(n, AssignOperator::Set))
-                return error(evaluation_error::kReadOnlySystemVariable);
+            if (!system.textWriter(n, AssignOperator::Set)) return error(error_code::kReadOnlySystemVariable);
             const SystemVariables::TextWriter* w = op ? system.textWriter(n, *op) : nullptr;
-            if (!w) return error(evaluation_error::kWrongKind);
+            if (!w) return error(error_code::kWrongKind);
             if (!textValue(value)) return -1;
             std::string current(vars_.readText(n, e));
             if (applyTextOperator(*op, current, text_, result_) == TextOperatorResult::Changed)
@@ -165,12 +164,12 @@ int Assignments::assignSystem(const VariableRecord& record, const VariableRef& r
         case ValueKind::Undefined:
             break;
     }
-    return error(evaluation_error::kReadOnlySystemVariable);
+    return error(error_code::kReadOnlySystemVariable);
 }
 
 int Assignments::assignIndirect(const VariableRef& ref, std::optional<AssignOperator> op,
                                 const ExpressionArgument& value) {
-    if (ref.number == kIndirectKind) return error(evaluation_error::kReadOnlySystemVariable);
+    if (ref.number == kIndirectKind) return error(error_code::kReadOnlySystemVariable);
     DecodedReference decoded;
     VariableRecord* target = vars_.indirectTarget(ref.number, ref.element, decoded, true);
     if (!target) return -1;

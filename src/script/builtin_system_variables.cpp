@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "script/system_variable_table.hpp"
+
 namespace qalen {
 
 namespace {
@@ -93,24 +95,27 @@ void defineCallValues(SystemVariables& table, SystemVariableContext& ctx, std::u
     });
 }
 
-struct Reservation {
-    std::uint32_t first, last;
-    const char* owner;
-};
+constexpr bool rangesAscend() {
+    int next = 0;
+    for (const SystemVariableRange& range : kSystemVariableRanges) {
+        if (range.first < next || range.last < range.first) return false;
+        next = range.last + 1;
+    }
+    return next <= static_cast<int>(kFirstUserVariable);
+}
+static_assert(rangesAscend(), "system variable ranges ascend without overlaps");
 
-// Numbers answered by other subsystems once they start.
-constexpr Reservation kReserved[] = {
-    {3, 7, "start-up"},     {9, 9, "start-up"},         {11, 11, "start-up"},  {14, 15, "windows"},
-    {103, 107, "folders"},  {112, 112, "save data"},    {113, 116, "display"}, {117, 120, "windows"},
-    {121, 121, "settings"}, {122, 123, "message text"}, {125, 126, "threads"}, {128, 128, "layers"},
-    {131, 131, "menus"},    {132, 132, "menus"},        {133, 547, "input"},
-};
+bool answeredBySubsystem(const SystemVariableRange& range) {
+    return range.owner != kAnsweredByMachine && range.owner != kAnsweredByVariables;
+}
 
 }  // namespace
 
 void defineBuiltinSystemVariables(SystemVariables& table, SystemVariableContext& ctx) {
-    for (const Reservation& r : kReserved)
-        for (std::uint32_t n = r.first; n <= r.last; ++n) table.definePending(n, r.owner);
+    // Numbers answered by other subsystems once they start.
+    for (const SystemVariableRange& range : kSystemVariableRanges)
+        if (answeredBySubsystem(range))
+            for (std::uint32_t n = range.first; n <= range.last; ++n) table.definePending(n, range.owner);
 
     table.defineInteger(0, [&ctx](std::int64_t e) -> std::int64_t {
         if (e >= 0 && e < 8) return timeField(ctx.localTime(), e);

@@ -1,8 +1,9 @@
 // The command definitions of a game (qvbin\qvc.qbn): each command's name and its arguments, with the value
 // type and check kind of each argument, followed by the texts of the run-time's errno values and the key map.
 //
-// These come from the game's compiler, never from a table in the engine: the position of an argument in its
-// command's list is the argument id compiled instructions use.
+// These come from the game's compiler (for a set qvasm made, the command catalogue of
+// script/command_rows.hpp): the engine checks a game's arguments by the game's own definitions. The position
+// of an argument in its command's list is the argument id compiled instructions use.
 #pragma once
 
 #include <array>
@@ -13,14 +14,18 @@
 #include <vector>
 
 #include "base/byte_reader.hpp"
+#include "script/command_rows.hpp"
 #include "script/compiled_file_context.hpp"
 
 namespace qalen {
 
 // Value types of an argument. The file may hold other values; they are kept as they are.
-inline constexpr std::uint8_t kValueNumeric = 0;  // evaluated to a signed 64-bit integer
-inline constexpr std::uint8_t kValueText = 1;     // evaluated to a text of at most 4095 bytes
-inline constexpr std::uint8_t kValueRaw = 2;      // the command receives the compiled expression itself
+inline constexpr auto kValueNumeric =
+    static_cast<std::uint8_t>(ArgumentType::Numeric);  // a signed 64-bit integer
+inline constexpr auto kValueText =
+    static_cast<std::uint8_t>(ArgumentType::Text);  // a text of at most 4095 bytes
+inline constexpr auto kValueRaw =
+    static_cast<std::uint8_t>(ArgumentType::Raw);  // the compiled expression itself
 
 struct ArgumentDefinition {
     std::string name;  // CP932

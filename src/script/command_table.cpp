@@ -3,7 +3,9 @@
 #include <array>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "script/arguments.hpp"
+#include "script/command_rows.hpp"
 #include "script/commands/machine_commands.hpp"
 #include "script/script_machine.hpp"
 
@@ -11,55 +13,55 @@ namespace qalen {
 
 namespace {
 
-constexpr std::uint8_t kUnassigned[] = {16, 17, 18, 19, 29, 30, 31,  32,  33,  34,  35,  36,  37,
-                                        38, 39, 40, 41, 59, 85, 113, 114, 115, 117, 118, 119, 120};
-constexpr std::uint8_t kDoNothing[] = {0, 9, 51, 77, 80, 82, 83, 84};
-constexpr std::uint8_t kPrepareOnly[] = {15, 66, 67, 68, 76, 88, 99, 101};
-
 struct MachineCommand {
     std::uint8_t id;
     CommandHandler handler;
 };
 constexpr MachineCommand kMachineCommands[] = {
-    {11, commandBlockBranch},
-    {25, commandDeclareDoubles},
-    {28, commandFrameRate},
-    {42, commandJump},
-    {43, commandCall},
-    {44, commandBlockStart},
-    {45, commandBlockSkip},
-    {46, commandBlockExit},
-    {47, commandBlockRepeat},
-    {48, commandBlockEnd},
-    {50, commandDeclareIntegers},
-    {52, commandLabelTest},
-    {53, commandAssign},
-    {55, commandLoopStart},
-    {56, commandLoopExit},
-    {57, commandLoopNext},
-    {58, commandLoopEnd},
-    {60, commandMath},
-    {61, commandDepthProjection},
-    {79, commandReturn},
-    {92, commandDeclareTexts},
-    {95, commandThread},
-    {96, commandThreadEnd},
-    {97, commandThreadQuery},
-    {102, commandVariableUtility},
-    {103, commandVariableInformation},
-    {104, commandWait},
+    {commandId("blockbranch"), commandBlockBranch},
+    {commandId("dimdouble"), commandDeclareDoubles},
+    {commandId("framerate"), commandFrameRate},
+    {commandId("*"), commandJump},
+    {commandId("+"), commandCall},
+    {commandId("blockstart"), commandBlockStart},
+    {commandId("blockskip"), commandBlockSkip},
+    {commandId("blockexit"), commandBlockExit},
+    {commandId("blockrepeat"), commandBlockRepeat},
+    {commandId("blockend"), commandBlockEnd},
+    {commandId("dimint"), commandDeclareIntegers},
+    {commandId("labeltest"), commandLabelTest},
+    {commandId("let"), commandAssign},
+    {commandId("loopstart"), commandLoopStart},
+    {commandId("loopexit"), commandLoopExit},
+    {commandId("loopnext"), commandLoopNext},
+    {commandId("loopend"), commandLoopEnd},
+    {commandId("math"), commandMath},
+    {commandId("depth"), commandDepthProjection},
+    {commandId("return"), commandReturn},
+    {commandId("dimtext"), commandDeclareTexts},
+    {commandId("thread"), commandThread},
+    {commandId("threadend"), commandThreadEnd},
+    {commandId("threadinfo"), commandThreadQuery},
+    {commandId("varutil"), commandVariableUtility},
+    {commandId("varinfo"), commandVariableInformation},
+    {commandId("wait"), commandWait},
 };
 
-template <std::size_t N>
-bool listed(const std::uint8_t (&ids)[N], std::uint32_t id) {
-    for (std::uint8_t listedId : ids)
-        if (listedId == id) return true;
-    return false;
+// Every id the catalogue gives the machine has its handler here, and only those.
+constexpr bool machineHandlersMatchTheCatalogue() {
+    std::size_t machineRows = 0;
+    for (const CommandRow& row : kCommandRows)
+        if (row.commandClass == CommandClass::Machine) ++machineRows;
+    for (const MachineCommand& c : kMachineCommands)
+        if (commandClass(c.id) != CommandClass::Machine) return false;
+    return machineRows == std::size(kMachineCommands);
 }
+static_assert(machineHandlersMatchTheCatalogue());
+static_assert(CommandTable::kSlots == kCommandCount);
 
 int unknownCommand(ScriptMachine& m) {
     const std::int64_t id = m.currentInstructionRecord ? m.currentInstructionRecord->command : -1;
-    m.errors.report(kErrorUnknownCommand, {id}, true);
+    m.errors.report(error_code::kUnknownCommand, {id}, true);
     return -1;
 }
 
@@ -87,11 +89,18 @@ int notAvailable(ScriptMachine& m) {
 }  // namespace
 
 CommandSlotKind builtInSlotKind(std::uint32_t id) {
-    if (id >= CommandTable::kSlots || listed(kUnassigned, id)) return CommandSlotKind::Unknown;
-    if (listed(kDoNothing, id)) return CommandSlotKind::DoNothing;
-    if (listed(kPrepareOnly, id)) return CommandSlotKind::PrepareOnly;
-    for (const MachineCommand& c : kMachineCommands)
-        if (c.id == id) return CommandSlotKind::Machine;
+    switch (commandClass(id)) {
+        case CommandClass::Unassigned:
+            return CommandSlotKind::Unknown;
+        case CommandClass::DoNothing:
+            return CommandSlotKind::DoNothing;
+        case CommandClass::PrepareOnly:
+            return CommandSlotKind::PrepareOnly;
+        case CommandClass::Machine:
+            return CommandSlotKind::Machine;
+        case CommandClass::Subsystem:
+            break;
+    }
     return CommandSlotKind::NotAvailable;
 }
 

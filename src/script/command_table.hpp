@@ -1,9 +1,9 @@
-// The script machine's command table: which handler runs for each of the 121 command ids.
+// The script machine's command table: which handler runs for each of the 121 command ids, by the class the
+// command catalogue (script/command_rows.hpp) gives each id.
 //
-//  - unassigned ids (16..19, 29..41, 59, 85, 113..115, 117..120, and ids beyond the table) report error
-//    900050 with the stop flag and return -1;
-//  - ids 0, 9, 51, 77, 80, 82, 83 and 84 return 0 at once, without preparing their arguments;
-//  - ids 15, 66, 67, 68, 76, 88, 99 and 101 only prepare their arguments, so their range checks apply;
+//  - unassigned ids (and ids beyond the table) report error 900050 with the stop flag and return -1;
+//  - do-nothing ids return 0 at once, without preparing their arguments;
+//  - prepare-only ids only prepare their arguments, so their range checks apply;
 //  - the declarations, the assignment, the control-flow and thread commands, the wait and the frame rate
 //    command are the machine's own;
 //  - every other id belongs to a subsystem that installs its handler into the table before the scripts are
@@ -14,11 +14,10 @@
 
 #include <cstdint>
 
+#include "base/error_codes.hpp"
 #include "script/command_handler.hpp"
 
 namespace qalen {
-
-inline constexpr int kErrorUnknownCommand = 900050;
 
 void installCommandTable(CommandTable& table);
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error_codes.hpp"
 #include "base/error_report.hpp"
-#include "script/load_errors.hpp"
 
 namespace qalen {
 
@@ -17,7 +17,7 @@ struct CompiledFileContext {
     // A file whose counts, lengths or offsets run past its end, or whose records cannot be what they claim,
     // is reported as unreadable (with the stop flag). Always false, so readers can `return
     // ctx.unreadable();`.
-    bool unreadable() const { return fail(load_error::kFileUnreadable, {std::string(name)}); }
+    bool unreadable() const { return fail(error_code::kFileUnreadable, {std::string(name)}); }
     bool fail(int code, const std::vector<ErrorArg>& args) const {
         errors.report(code, args, true);
         return false;

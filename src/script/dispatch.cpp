@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/cp932.hpp"
-#include "script/evaluation_errors.hpp"
+#include "base/error_codes.hpp"
 #include "script/script_machine.hpp"
 
 namespace qalen {
@@ -19,7 +19,7 @@ int runHandler(ScriptMachine& m, const Instruction& ins) {
     try {
         return ins.handler(m);
     } catch (const std::bad_alloc&) {
-        m.errors.report(evaluation_error::kOutOfMemory, {}, true);
+        m.errors.report(error_code::kOutOfMemory, {}, true);
         return -1;
     }
 }

@@ -1,7 +1,7 @@
 #include "script/evaluator.hpp"
 
+#include "base/error_codes.hpp"
 #include "base/numeric.hpp"
-#include "script/evaluation_errors.hpp"
 
 namespace qalen {
 
@@ -19,7 +19,7 @@ bool Evaluator::fail(int code) {
 }
 
 bool Evaluator::malformed(const ExprInstruction& ins) {
-    errors_.report(evaluation_error::kUnknownOperation, {std::int64_t{ins.code}}, true);
+    errors_.report(error_code::kUnknownOperation, {std::int64_t{ins.code}}, true);
     status_ = EvalStatus::Failed;
     return false;
 }
@@ -65,7 +65,7 @@ bool Evaluator::checkVariable(std::uint32_t number) {
         status_ = EvalStatus::Aborted;
         return false;
     }
-    if (number >= vars_.slotCount()) return fail(evaluation_error::kVariableNotCreated);
+    if (number >= vars_.slotCount()) return fail(error_code::kVariableNotCreated);
     return true;
 }
 
@@ -135,11 +135,11 @@ bool Evaluator::pushIndirect(std::uint32_t number, std::int64_t reference, std::
 // lie in its dimension, compared unsigned (107010).
 bool Evaluator::elementIndex(const VariableRecord& record, const Slot* indexes, std::uint32_t count,
                              std::int64_t& element) {
-    if (count != record.dimCount) return fail(evaluation_error::kSubscriptCount);
+    if (count != record.dimCount) return fail(error_code::kSubscriptCount);
     std::int64_t e = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         auto index = static_cast<std::uint64_t>(indexes[k].i);
-        if (index >= record.dims[k]) return fail(evaluation_error::kSubscriptRange);
+        if (index >= record.dims[k]) return fail(error_code::kSubscriptRange);
         e = e * record.dims[k] + static_cast<std::int64_t>(index);
     }
     element = e;
@@ -153,12 +153,12 @@ bool Evaluator::endSubscript(const ExprInstruction& ins) {
     const Slot* indexes = &stack_[level.base + 1];
     auto count = top_ - level.base - 1;
     for (std::uint32_t k = 0; k < count; ++k)
-        if (indexes[k].text != 0) return fail(evaluation_error::kTextWithNumber);
+        if (indexes[k].text != 0) return fail(error_code::kTextWithNumber);
     bool floating = floating_ && nesting_ == 0;
     top_ = level.base;
     std::uint32_t number = level.variable;
     if (isIndirectSystemVariable(number)) {
-        if (count == 0) return fail(evaluation_error::kSubscriptCount);
+        if (count == 0) return fail(error_code::kSubscriptCount);
         std::int64_t reference = indexes[0].i;
         if (count == 1) return pushIndirect(number, reference, level.prefix, floating);
         DecodedReference decoded;
@@ -184,7 +184,7 @@ bool Evaluator::textToNumber(Slot& slot, bool floating) {
         status_ = EvalStatus::Aborted;
         return false;
     }
-    if (!n.ok()) return fail(evaluation_error::kInvalidNumberText);
+    if (!n.ok()) return fail(error_code::kInvalidNumberText);
     slot.text = 0;
     if (floating) {
         slot.i = 0;
@@ -357,7 +357,7 @@ void Evaluator::run(const CompiledExpression& expr, bool floating, bool declarat
                 QALEN_BINARY_OPERANDS
                 if (a.text != 0 || b.text != 0) {
                     if (a.text == 0 || b.text == 0) {
-                        fail(evaluation_error::kTextWithNumber);
+                        fail(error_code::kTextWithNumber);
                         goto done;
                     }
                     std::string& left = texts_[a.text];
@@ -376,7 +376,7 @@ void Evaluator::run(const CompiledExpression& expr, bool floating, bool declarat
                 bool equal;
                 if (a.text != 0 || b.text != 0) {
                     if (a.text == 0 || b.text == 0) {
-                        fail(evaluation_error::kTextWithNumber);
+                        fail(error_code::kTextWithNumber);
                         goto done;
                     }
                     equal = texts_[a.text] == texts_[b.text];
@@ -524,7 +524,7 @@ std::size_t Evaluator::evalTextFloat(std::string& buffer, const CompiledExpressi
 
 std::int64_t Evaluator::evalNumeric(std::uint8_t selector, const CompiledExpression& expr) {
     if (!validSelector(selector)) {
-        errors_.report(evaluation_error::kUnknownOperation, {std::int64_t{selector}}, true);
+        errors_.report(error_code::kUnknownOperation, {std::int64_t{selector}}, true);
         status_ = EvalStatus::Failed;
         return 0;
     }
@@ -533,7 +533,7 @@ std::int64_t Evaluator::evalNumeric(std::uint8_t selector, const CompiledExpress
 
 double Evaluator::evalNumericAsDouble(std::uint8_t selector, const CompiledExpression& expr) {
     if (!validSelector(selector)) {
-        errors_.report(evaluation_error::kUnknownOperation, {std::int64_t{selector}}, true);
+        errors_.report(error_code::kUnknownOperation, {std::int64_t{selector}}, true);
         status_ = EvalStatus::Failed;
         return 0.0;
     }
@@ -543,7 +543,7 @@ double Evaluator::evalNumericAsDouble(std::uint8_t selector, const CompiledExpre
 std::size_t Evaluator::evalTextBySelector(std::uint8_t selector, std::string& buffer,
                                           const CompiledExpression& expr) {
     if (!validSelector(selector)) {
-        errors_.report(evaluation_error::kUnknownOperation, {std::int64_t{selector}}, true);
+        errors_.report(error_code::kUnknownOperation, {std::int64_t{selector}}, true);
         status_ = EvalStatus::Failed;
         return 0;
     }
@@ -556,7 +556,7 @@ Evaluator::Declaration Evaluator::evalDeclaration(const CompiledExpression& expr
     declaration_ = false;
     if (status_ == EvalStatus::Failed) return result;
     if (top_ > kMaxDimensions) {
-        errors_.report(evaluation_error::kUnknownOperation, {std::int64_t{'H'}}, true);
+        errors_.report(error_code::kUnknownOperation, {std::int64_t{'H'}}, true);
         status_ = EvalStatus::Failed;
         return result;
     }

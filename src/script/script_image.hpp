@@ -15,14 +15,15 @@
 #include "base/byte_reader.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/command_handler.hpp"
+#include "script/command_rows.hpp"
 #include "script/compiled_file_context.hpp"
 #include "script/expression.hpp"
 #include "script/section_scrambling.hpp"
 
 namespace qalen {
 
-inline constexpr std::uint8_t kJumpCommand = 42;
-inline constexpr std::uint8_t kCallCommand = 43;
+inline constexpr std::uint8_t kJumpCommand = commandId("*");
+inline constexpr std::uint8_t kCallCommand = commandId("+");
 // A jump's argument length at or above this is a label number resolved when the script was loaded.
 inline constexpr std::uint32_t kResolvedJumpBase = 0x10000000;
 

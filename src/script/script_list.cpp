@@ -1,5 +1,7 @@
 #include "script/script_list.hpp"
 
+#include "base/error_codes.hpp"
+
 namespace qalen {
 
 namespace {
@@ -28,7 +30,7 @@ std::optional<ScriptList> ScriptList::parse(ByteSpan image, const CompiledFileCo
         for (std::uint32_t& value : values)
             if (!in.u32(value)) return damaged();
         if (number >= count) {
-            ctx.fail(load_error::kScriptNumber, {std::int64_t{number}});
+            ctx.fail(error_code::kScriptNumber, {std::int64_t{number}});
             return std::nullopt;
         }
         list.names_[number] = std::move(name);

@@ -4,9 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "base/error_codes.hpp"
 #include "script/compiled_file_names.hpp"
-#include "script/evaluation_errors.hpp"
-#include "script/load_errors.hpp"
 
 namespace qalen {
 
@@ -22,7 +21,7 @@ ScriptLoader::ScriptLoader(const Parts& parts, const ScriptKey& key)
 // The tables are as large as the files say (within what the files really hold); a process that cannot hold
 // them reports the out-of-memory error with the stop flag instead of ending.
 void ScriptLoader::reportOutOfMemory() {
-    parts_.errors.report(evaluation_error::kOutOfMemory, {}, true);
+    parts_.errors.report(error_code::kOutOfMemory, {}, true);
 }
 
 bool ScriptLoader::loadAll() {
@@ -65,7 +64,7 @@ bool ScriptLoader::loadAllFiles() {
 
     const std::int64_t start = labels_->find(kStartLabel);
     if (start == LabelTable::kNotFound) {
-        parts_.errors.report(load_error::kUnknownLabel, {std::string(kStartLabel)}, true);
+        parts_.errors.report(error_code::kUnknownLabel, {std::string(kStartLabel)}, true);
         return false;
     }
     return parts_.hooks.startSystemThread(*labels_->label(static_cast<std::uint64_t>(start)));
@@ -76,7 +75,7 @@ const ScriptImage& ScriptLoader::loadScript(std::uint32_t number) {
     if (number >= images_.size()) {
         // Nothing in the game can have this number (a forged label or thread-state text): it is a file that
         // does not exist.
-        parts_.errors.report(load_error::kFileMissing, {name}, true);
+        parts_.errors.report(error_code::kFileMissing, {name}, true);
         return *outsideList_;
     }
     if (images_[number]) return *images_[number];

@@ -1,7 +1,7 @@
 #include "script/script_machine.hpp"
 
+#include "base/error_codes.hpp"
 #include "script/command_table.hpp"
-#include "script/load_errors.hpp"
 
 namespace qalen {
 
@@ -51,7 +51,7 @@ std::string ScriptMachine::currentCommandName() const {
 const Label* ScriptMachine::labelNamed(std::string_view name) {
     const std::int64_t number = loader.findLabel(name);
     const Label* label = number >= 0 ? loader.label(static_cast<std::uint64_t>(number)) : nullptr;
-    if (!label) errors.report(load_error::kUnknownLabel, {std::string(name)}, true);
+    if (!label) errors.report(error_code::kUnknownLabel, {std::string(name)}, true);
     return label;
 }
 

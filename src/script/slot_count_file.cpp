@@ -1,5 +1,7 @@
 #include "script/slot_count_file.hpp"
 
+#include "base/error_codes.hpp"
+
 namespace qalen {
 
 std::optional<SlotCount> SlotCount::parse(ByteSpan image, const CompiledFileContext& ctx) {
@@ -11,7 +13,7 @@ std::optional<SlotCount> SlotCount::parse(ByteSpan image, const CompiledFileCont
         return std::nullopt;
     }
     if (version != kVersion) {
-        ctx.fail(load_error::kSlotCountVersion, {std::string(ctx.name)});
+        ctx.fail(error_code::kSlotCountVersion, {std::string(ctx.name)});
         return std::nullopt;
     }
     if (!in.u32(slots.highestVariable) || !in.u32(slots.exposedCount)) {

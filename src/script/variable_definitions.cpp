@@ -1,6 +1,6 @@
 #include "script/variable_definitions.hpp"
 
-#include "script/evaluation_errors.hpp"
+#include "base/error_codes.hpp"
 
 namespace qalen {
 
@@ -46,13 +46,13 @@ std::optional<VariableDefinitions> VariableDefinitions::parse(ByteSpan image, st
         VariableDefinition d;
         ok = readDefinition(r, d);
         if (ok && d.number >= slotCount) {
-            errors.report(evaluation_error::kDefinitionNumber, {std::int64_t{d.number}}, true);
+            errors.report(error_code::kDefinitionNumber, {std::int64_t{d.number}}, true);
             return std::nullopt;
         }
         if (ok) result.definitions_.push_back(std::move(d));
     }
     if (!ok) {
-        errors.report(evaluation_error::kFileUnreadable, {std::string(kFileName)}, true);
+        errors.report(error_code::kFileUnreadable, {std::string(kFileName)}, true);
         return std::nullopt;
     }
     return result;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "base/error_codes.hpp"
 #include "base/numeric.hpp"
-#include "script/evaluation_errors.hpp"
 
 namespace qalen {
 
@@ -15,7 +15,7 @@ void Variables::createSlots(std::uint32_t highestNumber) {
 }
 
 bool Variables::reportWrongKind() {
-    errors_.report(evaluation_error::kWrongKind, {}, true);
+    errors_.report(error_code::kWrongKind, {}, true);
     return false;
 }
 
@@ -24,16 +24,16 @@ bool Variables::define(std::uint32_t number, std::uint8_t dimCount, const Dimens
                        const Value& value) {
     VariableRecord* record = find(number);
     if (!record) {
-        errors_.report(evaluation_error::kVariableNotCreated, {}, true);
+        errors_.report(error_code::kVariableNotCreated, {}, true);
         return false;
     }
     ShapeCount shape = countElements(dimCount, dims);
     if (shape.status == ShapeCount::Status::TooMany) {
-        errors_.report(evaluation_error::kTooManyElements, {std::int64_t{kMaxElements}}, true);
+        errors_.report(error_code::kTooManyElements, {std::int64_t{kMaxElements}}, true);
         return false;
     }
     if (shape.status == ShapeCount::Status::Empty) {
-        errors_.report(evaluation_error::kNoElements, {}, true);
+        errors_.report(error_code::kNoElements, {}, true);
         return false;
     }
     fill(*record, dimCount, dims, shape.elementCount, value);
@@ -73,7 +73,7 @@ VariableRecord* Variables::indirectTarget(std::uint32_t number, std::int64_t ref
     if (number == kIndirectKind && decoded.number == 0)
         decoded = {static_cast<std::uint64_t>(decoded.element), 0};
     if (decoded.number >= records_.size()) {
-        errors_.report(evaluation_error::kVariableNotCreated, {}, true);
+        errors_.report(error_code::kVariableNotCreated, {}, true);
         return nullptr;
     }
     VariableRecord& target = records_[static_cast<std::size_t>(decoded.number)];
@@ -91,7 +91,7 @@ VariableRecord* Variables::indirectTarget(std::uint32_t number, std::int64_t ref
         }
     }
     if (!fits) {
-        errors_.report(evaluation_error::kIndirectWrongKind, {}, true);
+        errors_.report(error_code::kIndirectWrongKind, {}, true);
         return nullptr;
     }
     return &target;
@@ -105,7 +105,7 @@ bool Variables::storeSystem(std::uint32_t number, std::int64_t element, const Va
     if (isIndirectSystemVariable(number)) {
         DecodedReference ref;
         if (number == kIndirectKind) {
-            errors_.report(evaluation_error::kReadOnlySystemVariable, {}, true);
+            errors_.report(error_code::kReadOnlySystemVariable, {}, true);
             ok = false;
         } else {
             ok = indirectTarget(number, element, ref, true) &&
@@ -205,7 +205,7 @@ bool Variables::clearElement(std::uint32_t number, std::int64_t element) {
     if (!record) return true;
     if (number < kFirstUserVariable && isIndirectSystemVariable(number)) {
         if (number == kIndirectKind) {
-            errors_.report(evaluation_error::kReadOnlySystemVariable, {}, true);
+            errors_.report(error_code::kReadOnlySystemVariable, {}, true);
             return false;
         }
         DecodedReference ref;
@@ -296,11 +296,11 @@ bool Variables::resizeOneDimensional(std::uint32_t number, std::int64_t newCount
     VariableRecord* record = find(number);
     if (!record || record->dimCount != 1 || record->kind == ValueKind::Undefined) return false;
     if (newCount > kMaxElements) {
-        errors_.report(evaluation_error::kTooManyElements, {std::int64_t{kMaxElements}}, true);
+        errors_.report(error_code::kTooManyElements, {std::int64_t{kMaxElements}}, true);
         return false;
     }
     if (newCount < 1) {
-        errors_.report(evaluation_error::kNoElements, {}, true);
+        errors_.report(error_code::kNoElements, {}, true);
         return false;
     }
     resizeElements(*record, newCount);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/data_errors.hpp"
+#include "base/error_codes.hpp"
 #include "data/pack_fixture.hpp"
 
 namespace qalen::data {
@@ -198,22 +198,23 @@ TEST(DataFiles, LoadErrors) {
         const char* argument;
     };
     const Case cases[] = {
-        {"missing", [](Game&) {}, "nothing.txt", kErrFileMissing, "nothing.txt"},
+        {"missing", [](Game&) {}, "nothing.txt", error_code::kFileMissing, "nothing.txt"},
         {"a folder is not a file", [](Game& g) { g.fs.addFolder("/game/dir.txt"); }, "dir.txt",
-         kErrFileMissing, "dir.txt"},
+         error_code::kFileMissing, "dir.txt"},
         {"outside the game folder", [](Game& g) { g.fs.addFile("/etc/passwd", "secret"); }, "..\\etc\\passwd",
-         kErrFileMissing, "..\\etc\\passwd"},
-        {"unreadable", [](Game& g) { g.fs.unopenable.insert("/game/a.txt"); }, "a.txt", kErrFileUnreadable,
-         "a.txt"},
-        {"too large", [](Game& g) { g.fs.tooLarge.insert("/game/a.txt"); }, "a.txt", kErrFileNoMemory,
-         "a.txt"},
-        {"pack gone", [](Game& g) { g.fs.remove("/game/data.qpf"); }, "p.txt", kErrPackOpen, "p.txt"},
+         error_code::kFileMissing, "..\\etc\\passwd"},
+        {"unreadable", [](Game& g) { g.fs.unopenable.insert("/game/a.txt"); }, "a.txt",
+         error_code::kFileUnreadable, "a.txt"},
+        {"too large", [](Game& g) { g.fs.tooLarge.insert("/game/a.txt"); }, "a.txt",
+         error_code::kFileNoMemory, "a.txt"},
+        {"pack gone", [](Game& g) { g.fs.remove("/game/data.qpf"); }, "p.txt", error_code::kPackOpen,
+         "p.txt"},
         {"damaged entry",
          [](Game& g) {
              Bytes& pack = g.packBytes("data.qpf");
              pack[pack.size() - 1040] ^= 1;  // inside the data of the last entry, which has no recovery data
          },
-         "norecovery.txt", kErrDamagedPackEntry, ".\\data.qpf"},
+         "norecovery.txt", error_code::kDamagedPackEntry, ".\\data.qpf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "base/error_codes.hpp"
 #include "base/hash.hpp"
-#include "data/data_errors.hpp"
 #include "data/pack_fixture.hpp"
 
 namespace qalen::data {
@@ -67,67 +67,68 @@ TEST(PackEntryReader, CorruptPackTable) {
              };
          },
          0, 0},
-        {"stored, two damaged blocks", stored, flipTwoBlocks, -2, kErrDamagedPackEntry},
+        {"stored, two damaged blocks", stored, flipTwoBlocks, -2, error_code::kDamagedPackEntry},
         {"stored, no recovery data",
          [](PackFileInput& f) {
              f.method = Method::Stored;
              f.recovery = false;
          },
-         flipData(10), -2, kErrDamagedPackEntry},
+         flipData(10), -2, error_code::kDamagedPackEntry},
         {"zlib, garbage stream with a matching checksum",
          [](PackFileInput& f) {
              f.method = Method::Zlib;
              f.storedBytes = bytesOf("this is not a zlib stream at all");
          },
-         intact, -2, kErrDamagedPackEntry},
+         intact, -2, error_code::kDamagedPackEntry},
         {"zlib, unpacked size too small",
          [](PackFileInput& f) {
              f.method = Method::Zlib;
              f.unpackedSize = 4999;
          },
-         intact, -2, kErrExpandBufferTooSmall},
+         intact, -2, error_code::kExpandBufferTooSmall},
         {"zlib, unpacked size larger than the stream",
          [](PackFileInput& f) {
              f.method = Method::Zlib;
              f.unpackedSize = 5001;
          },
-         intact, -2, kErrDamagedPackEntry},
+         intact, -2, error_code::kDamagedPackEntry},
         {"zlib, unpacked size beyond any stream", zlib, setInfo(kUnpacked, 0xFFFFFFFF), -2,
-         kErrDamagedPackEntry},
-        {"stored, sizes disagree", stored, setInfo(kUnpacked, 4000), -2, kErrDamagedPackEntry},
+         error_code::kDamagedPackEntry},
+        {"stored, sizes disagree", stored, setInfo(kUnpacked, 4000), -2, error_code::kDamagedPackEntry},
         {"stored, both sizes 4 GiB", stored,
          [](PackFixture&, Bytes& pack, const EntryLayout& e) {
              putU32(pack, e.infoOffset + 1, 0xFFFFFFFF);
              putU32(pack, e.infoOffset + 5, 0xFFFFFFFF);
          },
-         -2, kErrDamagedPackEntry},
-        {"data offset past the end", stored, setInfo(kOffset, 0x7FFFFFFF), -2, kErrDamagedPackEntry},
-        {"data offset high word", stored, setInfo(kOffset + 4, 1), -2, kErrDamagedPackEntry},
-        {"stored size past the end", zlib, setInfo(kStored, 0x10000000), -2, kErrDamagedPackEntry},
+         -2, error_code::kDamagedPackEntry},
+        {"data offset past the end", stored, setInfo(kOffset, 0x7FFFFFFF), -2, error_code::kDamagedPackEntry},
+        {"data offset high word", stored, setInfo(kOffset + 4, 1), -2, error_code::kDamagedPackEntry},
+        {"stored size past the end", zlib, setInfo(kStored, 0x10000000), -2, error_code::kDamagedPackEntry},
         {"pack cut inside the data", stored,
          [](PackFixture&, Bytes& pack, const EntryLayout& e) { pack.resize(e.dataOffset + 100); }, -2,
-         kErrDamagedPackEntry},
+         error_code::kDamagedPackEntry},
         {"pack cut inside the recovery record", stored,
          [](PackFixture&, Bytes& pack, const EntryLayout& e) {
              pack.resize(e.recordOffset + 9);
              pack[e.dataOffset] ^= 1;
          },
-         -2, kErrDamagedPackEntry},
+         -2, error_code::kDamagedPackEntry},
         {"unknown method", none,
-         [](PackFixture&, Bytes& pack, const EntryLayout& e) { pack[e.infoOffset] = 2; }, -3, kErrPackOpen},
+         [](PackFixture&, Bytes& pack, const EntryLayout& e) { pack[e.infoOffset] = 2; }, -3,
+         error_code::kPackOpen},
         {"pack removed after the index was built", none,
          [](PackFixture& fx, Bytes&, const EntryLayout&) { fx.fs.unopenable.insert("/game/data.qpf"); }, -3,
-         kErrPackOpen},
+         error_code::kPackOpen},
         {"zlib missing", zlib,
          [](PackFixture& fx, Bytes&, const EntryLayout&) { fx.libs.zlibDecompress = nullptr; }, -2,
-         kErrExpandNoMemory},
+         error_code::kExpandNoMemory},
         {"zlib out of memory", zlib,
          [](PackFixture& fx, Bytes&, const EntryLayout&) {
              fx.libs.zlibDecompress = [](std::uint8_t*, std::size_t&, const std::uint8_t*, std::size_t) {
                  return kZlibMemoryError;
              };
          },
-         -2, kErrExpandNoMemory},
+         -2, error_code::kExpandNoMemory},
     };
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,7 +153,7 @@ TEST(PackEntryReader, CorruptPackTable) {
             ASSERT_EQ(fx.errors.codes(), std::vector<int>{c.error});
             EXPECT_TRUE(fx.errors.reports[0].stop);
         }
-        if (c.error == kErrDamagedPackEntry) {
+        if (c.error == error_code::kDamagedPackEntry) {
             EXPECT_EQ(test::textArg(fx.errors, 0), ".\\data.qpf");
             EXPECT_EQ(test::textArg(fx.errors, 1), "a.bin");
         }
@@ -171,7 +172,7 @@ TEST(PackEntryReader, HugeUnpackedSizeIsRefusedBeforeAllocating) {
     ASSERT_EQ(fx.build(), 0);
     Bytes out;
     EXPECT_EQ(fx.read("big.bin", out), -3);
-    EXPECT_EQ(fx.errors.codes(), std::vector<int>{kErrFileNoMemory});
+    EXPECT_EQ(fx.errors.codes(), std::vector<int>{error_code::kFileNoMemory});
     EXPECT_TRUE(out.empty());
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error_codes.hpp"
 #include "base/hash.hpp"
-#include "data/data_errors.hpp"
 #include "data/pack_fixture.hpp"
 
 namespace qalen::data {
@@ -88,10 +88,10 @@ TEST(PackSet, RegistrationChecks) {
     tooMany.entryCount = kMaxPackEntries;
     const Case cases[] = {
         {"wrong magic is skipped silently", withMagic('X'), {}, 0},
-        {"version 233 is refused", withVersion(233), {kErrPackFormat}, 0},
+        {"version 233 is refused", withVersion(233), {error_code::kPackFormat}, 0},
         {"version 234 is accepted", withVersion(234), {}, 1},
         {"later versions are accepted", withVersion(9999), {}, 1},
-        {"200000 entries are too many", tooMany, {kErrTooManyPackEntries}, 0},
+        {"200000 entries are too many", tooMany, {error_code::kTooManyPackEntries}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +115,7 @@ TEST(PackSet, ShortAndForeignFiles) {
     PackFixture cut;  // the magic, then the header breaks off
     cut.fs.addFile("/game/cut.qpf", Bytes{'Q', 'P', 'F', 0, 234, 0, 0, 0, 1});
     EXPECT_EQ(cut.build(), -1);
-    EXPECT_EQ(cut.errors.codes(), std::vector<int>{kErrPackFormat});
+    EXPECT_EQ(cut.errors.codes(), std::vector<int>{error_code::kPackFormat});
 }
 
 TEST(PackSet, NinetyNinePacksAndNoMore) {
@@ -128,7 +128,7 @@ TEST(PackSet, NinetyNinePacksAndNoMore) {
 
     fx.addPack("p199.qpf", {packFile("last", {})});
     EXPECT_EQ(fx.build(), -1);
-    ASSERT_EQ(fx.errors.codes(), std::vector<int>{kErrTooManyPacks});
+    ASSERT_EQ(fx.errors.codes(), std::vector<int>{error_code::kTooManyPacks});
     EXPECT_EQ(fx.errors.reports[0].args, std::vector<ErrorArg>{std::int64_t{100}});
 }
 
@@ -139,7 +139,7 @@ TEST(PackSet, FailedUpdateArchivesAreReportedButDoNotEndTheBuild) {
     old.version = 100;
     fx.addPack("update1.qpf", {packFile("a.txt", bytesOf("new"))}, old);
     EXPECT_EQ(fx.build(), 0);
-    EXPECT_EQ(fx.errors.codes(), std::vector<int>{kErrPackFormat});
+    EXPECT_EQ(fx.errors.codes(), std::vector<int>{error_code::kPackFormat});
     EXPECT_EQ(readText(fx, "a.txt"), "old");
 }
 
@@ -170,7 +170,7 @@ TEST(PackSet, DuplicateNames) {
         fx.addPack("b.qpf", {b});
         if (c.duplicate) {
             EXPECT_EQ(fx.build(), -1);
-            ASSERT_EQ(fx.errors.codes(), std::vector<int>{kErrDuplicatePackEntry});
+            ASSERT_EQ(fx.errors.codes(), std::vector<int>{error_code::kDuplicatePackEntry});
             EXPECT_FALSE(fx.errors.reports[0].stop);
             EXPECT_EQ(test::textArg(fx.errors, 0), c.second);
         } else {
@@ -251,7 +251,7 @@ TEST(PackSet, LyingTables) {
         fx.addPack("data.qpf", {packFile("a.txt", bytesOf("a")), packFile("b.txt", bytesOf("b"))});
         c.damage(fx.packBytes("data.qpf"));
         EXPECT_EQ(fx.build(), -1);
-        EXPECT_EQ(fx.errors.codes(), std::vector<int>{kErrPackFormat});
+        EXPECT_EQ(fx.errors.codes(), std::vector<int>{error_code::kPackFormat});
         EXPECT_EQ(test::textArg(fx.errors, 0), ".\\data.qpf");
     }
 }
@@ -270,7 +270,7 @@ TEST(PackSet, ScanLimits) {
                                       return true;
                                   }),
                   -1);
-        EXPECT_EQ(fx.errors.codes(), std::vector<int>{kErrFoldersTooDeep});
+        EXPECT_EQ(fx.errors.codes(), std::vector<int>{error_code::kFoldersTooDeep});
     }
     {
         // Every spelling of "pac" at every level: the list passes 1000 folders on the fourth level.
@@ -291,7 +291,7 @@ TEST(PackSet, ScanLimits) {
         EXPECT_EQ(scanPackFolders(fx.fs, fx.errors, HostPath("/game"), 100, "pac",
                                   [](const HostPath&, const std::string&) { return true; }),
                   -1);
-        EXPECT_EQ(fx.errors.codes(), std::vector<int>{kErrTooManyFolders});
+        EXPECT_EQ(fx.errors.codes(), std::vector<int>{error_code::kTooManyFolders});
     }
 }
 

@@ -3,7 +3,6 @@
 #include <functional>
 #include <sstream>
 
-#include "data/data_errors.hpp"
 #include "data/elf_fixture.hpp"
 #include "data/executable_image.hpp"
 #include "data/pack_fixture.hpp"

@@ -8,6 +8,7 @@
 
 #include "script/evaluator.hpp"
 #include "script/script_test_support.hpp"
+#include "script/system_variable_table.hpp"
 
 namespace qalen {
 namespace {
@@ -150,6 +151,41 @@ TEST_F(BuiltinSystemVariablesTest, NumbersOfOtherSubsystemsArePending) {
     vars.system().readText(105, 0, out);
     EXPECT_EQ(vars.system().readInteger(300, 0), 0);
     EXPECT_EQ(noticed, (std::vector<std::uint32_t>{105, 300}));
+}
+
+// The table of system variables says who answers each number and which take assignments; the machine's own
+// readers and writers and the pending reservations must agree with it.
+TEST_F(BuiltinSystemVariablesTest, AnswersAndWritersFollowTheSystemVariableTable) {
+    const SystemVariables& system = vars.system();
+    auto hasWriter = [&](std::uint32_t n, ValueKind kind) {
+        switch (kind) {
+            case ValueKind::Integer:
+                return system.integerWriter(n, AssignOperator::Set) != nullptr;
+            case ValueKind::Double:
+                return system.doubleWriter(n, AssignOperator::Set) != nullptr;
+            case ValueKind::Text:
+                return system.textWriter(n, AssignOperator::Set) != nullptr;
+            case ValueKind::Undefined:
+                break;
+        }
+        return false;
+    };
+    for (std::uint32_t n = 0; n < kFirstUserVariable; ++n) {
+        SCOPED_TRACE(n);
+        const SystemVariableRange* range = findSystemVariable(n);
+        if (!range) {
+            EXPECT_FALSE(system.isPending(n));
+            for (ValueKind kind : {ValueKind::Integer, ValueKind::Double, ValueKind::Text})
+                EXPECT_FALSE(hasWriter(n, kind));
+            continue;
+        }
+        const bool machine = range->owner == kAnsweredByMachine;
+        const bool subsystem = !machine && range->owner != kAnsweredByVariables;
+        EXPECT_EQ(system.isPending(n), subsystem);
+        if (machine) {
+            EXPECT_EQ(hasWriter(n, range->kind), range->writable);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/error_codes.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/compiled_file_names.hpp"
 #include "script/compiled_set_fixture.hpp"
@@ -69,10 +70,10 @@ TEST_F(ReaderTest, SlotCountChecksItsVersionAndTheSlotTableSize) {
     const Case cases[] = {
         {test::slotCountFile(1999, 7), 0},
         {test::slotCountFile(0), 0},
-        {test::slotCountFile(1999, 0, 554), load_error::kSlotCountVersion},
-        {test::slotCountFile(1999, 0, 0), load_error::kSlotCountVersion},
+        {test::slotCountFile(1999, 0, 554), error_code::kSlotCountVersion},
+        {test::slotCountFile(1999, 0, 0), error_code::kSlotCountVersion},
         {test::slotCountFile(0xFFFFFFFF), 0},  // the variables keep the slots they can address
-        {shortFile, load_error::kFileUnreadable},
+        {shortFile, error_code::kFileUnreadable},
     };
     for (const Case& c : cases) {
         log.errors.clear();
@@ -104,7 +105,7 @@ TEST_F(ReaderTest, ScriptListKeepsNamesByNumberAndValuesInEntryOrder) {
     EXPECT_EQ(list->entryValue(4), std::nullopt);
 
     EXPECT_FALSE(ScriptList::parse(test::scriptListFile({{0, "a"}, {2, "b"}}), ctx()));
-    ASSERT_EQ(log.codes(), std::vector<int>{load_error::kScriptNumber});
+    ASSERT_EQ(log.codes(), std::vector<int>{error_code::kScriptNumber});
     EXPECT_EQ(std::get<std::int64_t>(log.errors[0].args[0]), 2);
 }
 
@@ -305,7 +306,7 @@ TEST_F(ScriptImageTest, HeaderSizesThatDisagreeWithTheFileAreRefused) {
         auto image = decode(test::scriptFile(forgedCode, data, test::testKey(), c.forged));
         EXPECT_EQ(image.has_value(), c.accepted);
         if (!c.accepted) {
-            ASSERT_EQ(log.codes(), std::vector<int>{load_error::kFileUnreadable});
+            ASSERT_EQ(log.codes(), std::vector<int>{error_code::kFileUnreadable});
             EXPECT_EQ(std::get<std::string>(log.errors[0].args[0]), "qvbin\\qvt00007.qbn");
         }
     }
@@ -344,7 +345,7 @@ TEST_F(ScriptImageTest, EveryFileCutShortAnywhereIsReported) {
             log.errors.clear();
             const Bytes cut(c.file.begin(), c.file.begin() + length);
             EXPECT_FALSE(c.parse(cut)) << c.what << " cut at " << length;
-            EXPECT_EQ(log.codes(), std::vector<int>{load_error::kFileUnreadable})
+            EXPECT_EQ(log.codes(), std::vector<int>{error_code::kFileUnreadable})
                 << c.what << " cut at " << length;
         }
     }
@@ -375,7 +376,7 @@ TEST_F(ReaderTest, LyingCountsAreRefusedBeforeAnythingIsReserved) {
             w.bytes(c.file);
             w.patchU32(c.at, value);
             EXPECT_FALSE(c.parse(w.buffer())) << c.what;
-            EXPECT_EQ(log.codes(), std::vector<int>{load_error::kFileUnreadable}) << c.what;
+            EXPECT_EQ(log.codes(), std::vector<int>{error_code::kFileUnreadable}) << c.what;
         }
     }
     // The variable definitions' count is 16 bits.

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "base/byte_reader.hpp"
+#include "base/error_codes.hpp"
 #include "base/error_report.hpp"
 #include "base/hash.hpp"
 #include "data/build_constants.hpp"
 #include "script/compiled_file_source.hpp"
 #include "script/evaluator.hpp"
-#include "script/load_errors.hpp"
 #include "script/script_loader.hpp"
 #include "script/script_test_support.hpp"
 #include "script/section_scrambling.hpp"
@@ -35,7 +35,7 @@ class FileMapSource : public CompiledFileSource {
         if (name == outOfMemoryOn) throw std::bad_alloc();
         auto it = files.find(std::string(name));
         if (it == files.end()) {
-            errors_.report(load_error::kFileMissing, {std::string(name)}, true);
+            errors_.report(error_code::kFileMissing, {std::string(name)}, true);
             return std::nullopt;
         }
         return it->second;

@@ -1,5 +1,6 @@
 // A game's compiled set found by the data-file lookup, loose in the game folder or in a pack.
 #include "script/data_file_script_source.hpp"
+#include "base/error_codes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(DataFileScriptSource, AMissingFileIsReportedByTheLookup) {
     ASSERT_TRUE(game.files);
     DataFileScriptSource source(*game.files);
     EXPECT_FALSE(source.load("qvbin\\qvc.qbn"));
-    EXPECT_EQ(game.errors.codes(), std::vector<int>{load_error::kFileMissing});
+    EXPECT_EQ(game.errors.codes(), std::vector<int>{error_code::kFileMissing});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "base/error_codes.hpp"
 #include "script/assembled_script_fixture.hpp"
 #include "script/command_table.hpp"
 #include "script/machine_fixture.hpp"
@@ -51,7 +52,7 @@ TEST(CommandTable, EveryIdBehavesAsItsSlotKind) {
         ASSERT_TRUE(rig->load({p}));
         rig->frame();
         if (kind == CommandSlotKind::Unknown) {
-            ASSERT_EQ(rig->errors.codes(), std::vector<int>{kErrorUnknownCommand});
+            ASSERT_EQ(rig->errors.codes(), std::vector<int>{error_code::kUnknownCommand});
             EXPECT_TRUE(rig->errors.errors[0].stop);
             EXPECT_EQ(rig->integer(1000), 0);
             continue;
@@ -234,8 +235,9 @@ TEST_F(Dispatch, ForgedCommandAndArgumentIdsAreNumberedErrors) {
         std::uint8_t argument;
         int error;
     };
-    for (const Case c : {Case{200, 0, kErrorUnknownCommand}, Case{121, 0, kErrorUnknownCommand},
-                         Case{88, 7, kErrorUndefinedArgument}, Case{88, 255, kErrorUndefinedArgument}}) {
+    for (const Case c :
+         {Case{200, 0, error_code::kUnknownCommand}, Case{121, 0, error_code::kUnknownCommand},
+          Case{88, 7, error_code::kUndefinedArgument}, Case{88, 255, error_code::kUndefinedArgument}}) {
         auto rig = std::make_unique<MachineRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(c.command, {{c.argument, "B1"}}).assign(1000, "B1");

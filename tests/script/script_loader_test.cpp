@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error_codes.hpp"
 #include "script/compiled_file_names.hpp"
 #include "script/compiled_set_fixture.hpp"
 
@@ -123,7 +124,7 @@ TEST_F(LoaderTest, TheFirstFailureStopsStartUp) {
         EXPECT_EQ(parts.variables.slotCount() > 0, c.slotsMade) << c.missing;
         EXPECT_EQ(c.slotsMade && kindOf(parts.variables, 1000) == ValueKind::Integer, c.globalsApplied)
             << c.missing;
-        ASSERT_EQ(parts.log.codes(), std::vector<int>{load_error::kFileMissing}) << c.missing;
+        ASSERT_EQ(parts.log.codes(), std::vector<int>{error_code::kFileMissing}) << c.missing;
         EXPECT_EQ(std::get<std::string>(parts.log.errors[0].args[0]), c.missing);
     }
 }
@@ -160,7 +161,7 @@ TEST_F(LoaderTest, DefinitionsMustNameASlotTheSlotCountFileAsksFor) {
 TEST_F(LoaderTest, AMissingStartLabelFailsStartUpWithItsName) {
     files.files["qvbin\\qvl.qbn"] = test::labelFile({{"START", 0}});
     EXPECT_FALSE(loader.loadAll());
-    ASSERT_EQ(log.codes(), std::vector<int>{load_error::kUnknownLabel});
+    ASSERT_EQ(log.codes(), std::vector<int>{error_code::kUnknownLabel});
     EXPECT_EQ(std::get<std::string>(log.errors[0].args[0]), "SYSTEM_START");
     EXPECT_TRUE(log.errors[0].stop);
     EXPECT_EQ(hooks.systemScript, nullptr);
@@ -188,7 +189,7 @@ TEST_F(LoaderTest, AScriptThatCannotBeReadIsReportedOnceAndRunsNothing) {
     EXPECT_FALSE(image.loaded());
     EXPECT_EQ(image.instructionCount(), 0u);
     EXPECT_EQ(&loader.loadScript(1), &image);
-    EXPECT_EQ(log.codes(), std::vector<int>{load_error::kFileMissing});
+    EXPECT_EQ(log.codes(), std::vector<int>{error_code::kFileMissing});
     EXPECT_EQ(files.reads["qvbin\\qvt00001.qbn"], 1);
     EXPECT_EQ(kindOf(variables, 1001), ValueKind::Undefined);  // its own definitions were not applied
 
@@ -199,7 +200,7 @@ TEST_F(LoaderTest, AScriptThatCannotBeReadIsReportedOnceAndRunsNothing) {
     ASSERT_TRUE(damaged.loader.loadAll());
     EXPECT_EQ(damaged.loader.loadScript(1).instructionCount(), 0u);
     EXPECT_EQ(damaged.loader.loadScript(1).instructionCount(), 0u);
-    EXPECT_EQ(damaged.log.codes(), std::vector<int>{load_error::kFileUnreadable});
+    EXPECT_EQ(damaged.log.codes(), std::vector<int>{error_code::kFileUnreadable});
     EXPECT_EQ(kindOf(damaged.variables, 1001), ValueKind::Undefined);
 }
 
@@ -229,7 +230,7 @@ TEST_F(LoaderTest, ANumberBeyondTheScriptListIsAMissingFile) {
         log.errors.clear();
         const ScriptImage& image = loader.loadScript(number);
         EXPECT_EQ(image.instructionCount(), 0u);
-        ASSERT_EQ(log.codes(), std::vector<int>{load_error::kFileMissing});
+        ASSERT_EQ(log.codes(), std::vector<int>{error_code::kFileMissing});
         EXPECT_EQ(std::get<std::string>(log.errors[0].args[0]), compiledScriptFileName(number));
         EXPECT_EQ(loader.loadedScript(number), nullptr);
     }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "base/error_report.hpp"
 #include "base/hash.hpp"
 #include "data/executable_image.hpp"
@@ -38,15 +39,15 @@ class ConsoleErrors : public ErrorReporter {
   private:
     static const char* describe(int code) {
         switch (code) {
-            case 104100:
+            case error_code::kDamagedPackEntry:
                 return "damaged entry";
-            case 104030:
+            case error_code::kFileNoMemory:
                 return "entry too large";
-            case 900040:
+            case error_code::kExpandBufferTooSmall:
                 return "entry expands beyond its recorded size";
-            case 106010:
+            case error_code::kExpandNoMemory:
                 return "entry cannot be expanded";
-            case 901040:
+            case error_code::kPackOpen:
                 return "cannot open the pack, or unknown storage method";
             default:
                 return "error";

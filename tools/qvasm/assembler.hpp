@@ -16,7 +16,8 @@ namespace qalen::qvasm {
 // An argument record before the expression section is laid out.
 struct PendingArg {
     ArgRecord record;
-    Bytes data;  // expression bytes placed in the expression section (may be empty)
+    Bytes data;                            // expression bytes placed in the expression section (may be empty)
+    std::optional<std::int64_t> constant;  // the value, when it is one integer literal
     std::optional<std::uint32_t> forcedLength;
     std::optional<std::uint32_t> forcedOffset;
 };
@@ -101,6 +102,7 @@ class Assembler : public SymbolLookup {
     void instructionStatement(TokenCursor& c);
     void genericCommand(TokenCursor& c, std::uint8_t command);
     PendingArg parseArgument(TokenCursor& c, const CommandDef* def, std::uint8_t& nextPositional);
+    void checkArguments(const CommandDef& def, const std::vector<PendingArg>& args, int line);
     void valueInto(TokenCursor& c, PendingArg& arg, ValueType type);
     void ifStatement(TokenCursor& c, int line);
     void elseStatement(TokenCursor& c, int line, bool elseIf);
@@ -138,6 +140,7 @@ class Assembler : public SymbolLookup {
 
     AssemblyOptions options_;
     std::vector<Diagnostic> diagnostics_;
+    std::vector<std::string> units_;  // in the order they were added, for listing problems in source order
     std::string unit_;
     GameSet set_;
     bool defaultSystemVariables_ = true;

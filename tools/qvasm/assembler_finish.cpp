@@ -138,6 +138,14 @@ Assembly Assembler::finish() {
             {"", 0, "more than 256 error texts: the engine keeps only the first 256", true});
 
     unit_ = savedUnit;
+    // Problems in source order: by unit as the units were given, then by line; those of the whole set last.
+    auto rank = [this](const Diagnostic& d) {
+        auto it = std::find(units_.begin(), units_.end(), d.unit);
+        return std::pair(d.unit.empty() ? units_.size() : static_cast<std::size_t>(it - units_.begin()),
+                         d.line);
+    };
+    std::stable_sort(diagnostics_.begin(), diagnostics_.end(),
+                     [&rank](const Diagnostic& a, const Diagnostic& b) { return rank(a) < rank(b); });
     result.ok = std::none_of(diagnostics_.begin(), diagnostics_.end(),
                              [](const Diagnostic& d) { return !d.warning; });
     result.diagnostics = diagnostics_;

@@ -8,7 +8,11 @@
 //                                  iE: blockend
 //   loop N / end:                  loopstart(count=N, end=iE) ... iE: loopend
 // A "next" of 0 means "the block's end".
+#include <set>
+
 #include "qvasm/assembler.hpp"
+#include "qvasm/command_ids.hpp"
+#include "script/check_kinds.hpp"
 
 namespace qalen::qvasm {
 namespace {
@@ -21,12 +25,6 @@ std::optional<std::uint8_t> assignOp(const Token& t) {
         if (t.text == kAssignOps[i]) return i;
     return std::nullopt;
 }
-
-// Command ids of the control-flow commands this file emits.
-constexpr std::uint8_t kBlockBranch = 11, kJump = 42, kCall = 43, kBlockStart = 44, kBlockSkip = 45,
-                       kBlockEnd = 48, kDimDouble = 25, kDimInt = 50, kAssign = 53, kLoopStart = 55,
-                       kLoopExit = 56, kLoopNext = 57, kLoopEnd = 58, kReturn = 79, kMessageClose = 81,
-                       kDimText = 92, kMessageText = 108, kMessageValue = 112;
 
 constexpr int kMaxParameters = 16;
 
@@ -190,10 +188,48 @@ void Assembler::genericCommand(TokenCursor& c, std::uint8_t command) {
             args.push_back(parseArgument(c, def, nextPositional));
         } while (c.acceptPunct(","));
     }
+    if (def) checkArguments(*def, args, line);
     PendingInstruction& in = emit(command, line);
     in.argCount = count;
     in.signature = sig;
     in.args = std::move(args);
+}
+
+namespace {
+
+// The names a command's arguments go by (placeholders of unused ids left out), for messages.
+std::string argumentNames(const CommandDef& def) {
+    std::string names;
+    for (std::size_t id = 0; id < def.args.size(); ++id) {
+        if (def.args[id].name == placeholderArgumentName(static_cast<int>(id))) continue;
+        names += (names.empty() ? "" : ", ") + def.args[id].name;
+    }
+    return names.empty() ? "it takes no arguments" : "its arguments: " + names;
+}
+
+}  // namespace
+
+// What the engine would refuse or silently merge: an argument given twice (the engine's handlers read one of
+// them) and a constant outside the argument's check kind (a numbered error when the instruction runs). Both
+// are warnings, since a script may mean to reach exactly that.
+void Assembler::checkArguments(const CommandDef& def, const std::vector<PendingArg>& args, int line) {
+    if (probing_) return;
+    std::set<std::uint8_t> seen;
+    for (const PendingArg& arg : args) {
+        const std::uint8_t id = arg.record.id;
+        std::string name = "#";
+        if (id < def.args.size())
+            name = def.args[id].name;
+        else
+            name.append(std::to_string(id));
+        if (!seen.insert(id).second)
+            warn(line, def.name + ": argument '" + name + "' is given more than once");
+        if (id >= def.args.size() || !arg.constant || def.args[id].type != ValueType::Numeric) continue;
+        const std::uint8_t kind = def.args[id].checkKind;
+        if (checkValue(kind, *arg.constant) != CheckOutcome::Accepted)
+            warn(line, def.name + ": " + name + " = " + std::to_string(*arg.constant) + " is outside " +
+                           describeCheckKind(kind) + "; the engine stops the script with an error there");
+    }
 }
 
 // One argument: name | #id, optional (modifiers), optional OP value; or a positional value.
@@ -202,6 +238,9 @@ PendingArg Assembler::parseArgument(TokenCursor& c, const CommandDef* def, std::
     const Token& t = c.peek();
     bool named = false;
     if (t.kind == TokenKind::Identifier && def) {
+        // NAME = value names an argument; a value never holds an assignment.
+        if (!def->argumentId(t.text) && assignOp(c.peek(1)))
+            c.fail(def->name + " has no argument '" + cp932ToUtf8(t.text) + "'; " + argumentNames(*def));
         if (auto argId = def->argumentId(t.text)) {
             const Token& after = c.peek(1);
             if (after.isPunct("(") || assignOp(after) || after.isPunct(",") ||
@@ -267,6 +306,7 @@ PendingArg Assembler::parseArgument(TokenCursor& c, const CommandDef* def, std::
     } else {
         // A bare argument name is a switch: present, with the value 1.
         arg.data = encodeRecords({integerRecord(1)});
+        arg.constant = 1;
         arg.record.selector = 1;
     }
     if (selector) arg.record.selector = *selector;
@@ -292,6 +332,7 @@ void Assembler::valueInto(TokenCursor& c, PendingArg& arg, ValueType) {
     }
     CompiledExpression e = compileExpression(c, *this);
     floatingWarning(e);
+    if (e.records.size() == 1) arg.constant = integerLiteral(e.records[0]);
     arg.data = encodeRecords(e.records);
     arg.record.selector = defaultSelector(e);
 }

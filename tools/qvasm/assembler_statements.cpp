@@ -85,6 +85,7 @@ void Assembler::warn(int line, const std::string& message) {
 void Assembler::addUnit(const SourceUnit& unit) {
     closeScript();
     unit_ = unit.name;
+    units_.push_back(unit.name);
     lineOverride_.reset();
     std::vector<LexError> lexErrors;
     std::vector<Token> tokens = tokenize(unit.text, lexErrors);
@@ -335,6 +336,7 @@ void Assembler::variableStatement(TokenCursor& c, std::uint8_t scope) {
 
     if (c.acceptPunct("=")) {
         switch (kind) {
+            case ValueKind::Undefined:  // a declaration always names its kind
             case ValueKind::Integer:
                 def.intInit = constantI64(c);
                 break;

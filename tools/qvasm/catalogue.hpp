@@ -1,10 +1,6 @@
-// The command catalogue: for every command id 0..120 its name and its arguments (name, value type, check
-// kind).
-//
-// This is the one table the tools, the tests and the engine's checks agree on; qvasm writes it into qvc.qbn.
-// The position of an argument in a command's list is its argument id. Ids a command does not use are filled
-// with placeholder arguments named "argN" (numeric, no check) so that the ids that matter keep their
-// positions.
+// What qvasm writes into qvc.qbn and reads back: the command definitions (by default the engine's command
+// catalogue, script/command_rows.hpp, with every run expanded and placeholders in place), the errno texts
+// and the key map.
 #pragma once
 
 #include <array>
@@ -15,16 +11,13 @@
 #include <vector>
 
 #include "base/byte_reader.hpp"
+#include "script/check_kinds.hpp"
+#include "script/command_rows.hpp"
 
 namespace qalen::qvasm {
 
-enum class ValueType : std::uint8_t { Numeric = 0, Text = 1, Raw = 2 };
-
-struct ArgumentDef {
-    std::string name;
-    ValueType type = ValueType::Numeric;
-    std::uint8_t checkKind = 0;
-};
+using ValueType = ArgumentType;
+using ArgumentDef = CatalogueArgument;
 
 struct CommandDef {
     std::string name;
@@ -34,7 +27,7 @@ struct CommandDef {
     std::optional<std::uint8_t> argumentId(std::string_view argName) const;
 };
 
-inline constexpr int kCommandCount = 121;
+inline constexpr int kCommandCount = static_cast<int>(qalen::kCommandCount);
 inline constexpr int kErrnoTextCount = 37;
 inline constexpr int kKeyMapSize = 256;
 
@@ -51,12 +44,9 @@ struct Catalogue {
 // The catalogue qvasm writes unless a source overrides parts of it.
 Catalogue defaultCatalogue();
 
-// Placeholder name of an unused argument id.
-std::string placeholderArgumentName(int id);
-
 // Accepted values of a check kind as a readable range ("0..256", "any", ...), for listings and documentation.
 std::string describeCheckKind(std::uint8_t kind);
-inline constexpr int kCheckKindCount = 29;
+inline constexpr int kCheckKindCount = static_cast<int>(qalen::kCheckKindCount);
 
 // qvc.qbn with the given tag and version.
 Bytes encodeCatalogue(const Catalogue& catalogue, std::uint32_t tag, std::uint32_t version);

@@ -12,6 +12,7 @@
 
 #include "base/hash.hpp"
 #include "qvasm/assembler.hpp"
+#include "qvasm/command_ids.hpp"
 #include "qvasm/concat.hpp"
 #include "qvasm/error_texts.hpp"
 #include "qvasm/symbol_file.hpp"
@@ -19,9 +20,6 @@
 namespace qalen::qvasm {
 namespace {
 
-constexpr std::uint8_t kBlockBranch = 11, kJump = 42, kCall = 43, kBlockStart = 44, kDimDouble = 25,
-                       kDimInt = 50, kAssign = 53, kLoopStart = 55, kReturn = 79, kMessageClose = 81,
-                       kDimText = 92, kMessageText = 108, kMessageValue = 112;
 constexpr const char* kAssignOps[] = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^="};
 
 std::string hexText(ByteSpan bytes) {

@@ -18,6 +18,8 @@ constexpr const char* kUsage =
     "  qvasm dis GAMEDIR [-o FILE]     list a compiled set (to FILE or standard output)\n"
     "  qvasm --version\n"
     "options:\n";
+constexpr const char* kSeeAlso =
+    "The source language, every statement and command with an example: docs/qvasm.md\n";
 
 int build(std::vector<std::string> args, const DataKeys& keys) {
     platform::PosixFileSystem fs;
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::printf("%s%s", kUsage, tools::kDataKeyOptionsHelp);
+        std::printf("%s%s%s", kUsage, tools::kDataKeyOptionsHelp, kSeeAlso);
         return args.empty() ? 2 : 0;
     }
     if (args[0] == "--version") {

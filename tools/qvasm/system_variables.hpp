@@ -1,17 +1,18 @@
-// The definitions qvasm writes for the engine's system variables (numbers below 1000).
+// The definitions qvasm writes for the engine's system variables (numbers below 1000), from the engine's
+// table of them (script/system_variable_table.hpp).
 //
 // A system variable has a slot and a record like any variable, with its kind and dimensions taken from
-// qvv.qbn, but the engine computes its value. Each gets enough elements for every subscript the engine gives
-// meaning to (call parameters 1..16, the start-up time fields, joystick buttons 32 x 16 ...), so subscripts
-// the engine accepts are never refused by the element range check.
+// qvv.qbn, but the engine computes its value.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "script/variable_record.hpp"
+
 namespace qalen::qvasm {
 
-enum class ValueKind : std::uint8_t { Integer = 1, Double = 2, Text = 3 };
+using ValueKind = qalen::ValueKind;  // Integer, Double or Text here
 
 struct SystemVariable {
     std::uint16_t number;

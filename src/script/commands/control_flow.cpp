@@ -7,10 +7,11 @@
 // than are open, gets a numbered error.
 #include <optional>
 
+#include "base/error_codes.hpp"
 #include "script/arguments.hpp"
+#include "script/command_rows.hpp"
 #include "script/commands/flow_support.hpp"
 #include "script/commands/machine_commands.hpp"
-#include "script/load_errors.hpp"
 #include "script/result_store.hpp"
 
 namespace qalen {
@@ -28,9 +29,13 @@ std::optional<std::int64_t> firstValue(ScriptMachine& m) {
     return v;
 }
 
-// The count n of the exit, repeat and next commands: argument 0, 1 when absent.
+// The count n of the exit, repeat and next commands, 1 when absent; all four give it the same id.
+constexpr std::uint8_t kCountId = argumentId("blockexit", "count");
+static_assert(argumentId("blockrepeat", "count") == kCountId && argumentId("loopexit", "count") == kCountId &&
+              argumentId("loopnext", "count") == kCountId);
+
 std::optional<std::int64_t> countArgument(ScriptMachine& m) {
-    const int pos = m.args.position(0);
+    const int pos = m.args.position(kCountId);
     if (pos == 0) return std::int64_t{1};
     bool ok = true;
     const std::int64_t n = argumentInteger(m, pos, ok);
@@ -43,7 +48,7 @@ std::optional<std::int64_t> countArgument(ScriptMachine& m) {
 std::optional<int> targetDepth(ScriptMachine& m, int depth, std::int64_t n) {
     const std::int64_t t = depth - n + 1;
     if (t <= 0 || t > depth) {
-        m.fail(kErrorNoOpenBlock, {m.currentCommandName()});
+        m.fail(error_code::kNoOpenBlock, {m.currentCommandName()});
         return std::nullopt;
     }
     return static_cast<int>(t);
@@ -62,18 +67,18 @@ int levelsOutTarget(ScriptMachine& m, int depth) {
 }
 
 int noOpenBlock(ScriptMachine& m) {
-    return m.fail(kErrorNoOpenBlock, {m.currentCommandName()});
+    return m.fail(error_code::kNoOpenBlock, {m.currentCommandName()});
 }
 
 const Label* labelFromArgument(ScriptMachine& m, int position, std::optional<std::uint32_t> resolved) {
     if (resolved) {
         if (const Label* label = m.loader.label(*resolved)) return label;
-        m.errors.report(load_error::kUnknownLabel, {std::string("#").append(std::to_string(*resolved))},
+        m.errors.report(error_code::kUnknownLabel, {std::string("#").append(std::to_string(*resolved))},
                         true);
         return nullptr;
     }
     if (position == 0) {
-        m.errors.report(load_error::kUnknownLabel, {std::string()}, true);
+        m.errors.report(error_code::kUnknownLabel, {std::string()}, true);
         return nullptr;
     }
     bool ok = true;
@@ -120,7 +125,7 @@ bool gatherValues(ScriptMachine& m, std::uint16_t signature, int integerBase, in
 int commandJump(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    const int pos = m.args.position(0);
+    const int pos = m.args.position(argumentId("*", "label"));
     std::optional<std::uint32_t> resolved;
     if (pos != 0 && m.args.raw(pos).jumpResolved()) resolved = m.args.raw(pos).jumpLabel();
     const Label* label = labelFromArgument(m, pos, resolved);
@@ -146,16 +151,18 @@ int commandCall(ScriptMachine& m) {
     // argument of the call is evaluated with the standard text evaluator.
     if (prepareArguments(m, true) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    if (t.callDepth >= kMaxFrameDepth - 1) return tooDeep(m, kCallCommandId);
+    if (t.callDepth >= kMaxFrameDepth - 1) return tooDeep(m, kCallCommand);
 
-    const int pos = m.args.position(0);
+    const int pos = m.args.position(argumentId("+", "label"));
     std::optional<std::uint32_t> resolved;
     if (pos != 0 && m.args.raw(pos).callLabel() != 0) resolved = m.args.raw(pos).callLabel();
     const Label* label = labelFromArgument(m, pos, resolved);
     if (!label) return -1;
     // Gathered aside first, so a failed evaluation leaves every frame as it was.
     CallValues& parameters = m.gatheredCallValues;
-    if (!gatherValues(m, m.currentInstructionRecord->signature, 0, 16, 32, parameters)) return -1;
+    if (!gatherValues(m, m.currentInstructionRecord->signature, argumentId("+", "i1") - 1,
+                      argumentId("+", "d1") - 1, argumentId("+", "t1") - 1, parameters))
+        return -1;
 
     CallFrame& frame = t.callFrame(t.callDepth);
     frame.returnIndex = t.instructionIndex;
@@ -178,7 +185,9 @@ int commandReturn(ScriptMachine& m) {
         return -1;
     }
     CallValues& values = m.gatheredCallValues;
-    if (!gatherValues(m, m.currentInstructionRecord->signature, -1, 15, 31, values)) return -1;
+    if (!gatherValues(m, m.currentInstructionRecord->signature, argumentId("return", "i1") - 1,
+                      argumentId("return", "d1") - 1, argumentId("return", "t1") - 1, values))
+        return -1;
     t.callDepth -= 1;
     CallFrame& caller = t.callFrame(t.callDepth);
     caller.returned = values;
@@ -313,7 +322,7 @@ int commandLoopNext(ScriptMachine& m) {
 int commandLoopEnd(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    if (t.loopDepth <= 0) return m.fail(kErrorNoOpenLoop, {m.currentCommandName()});
+    if (t.loopDepth <= 0) return m.fail(error_code::kNoOpenLoop, {m.currentCommandName()});
     LoopFrame& frame = t.loops[static_cast<std::size_t>(t.loopDepth - 1)];
     if (frame.limit == -1 || frame.counter < frame.limit) {
         frame.counter += 1;
@@ -330,8 +339,8 @@ int commandLoopEnd(ScriptMachine& m) {
 
 int commandLabelTest(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    const int name = m.args.position(0);
-    const int result = m.args.position(1);
+    const int name = m.args.position(argumentId("labeltest", "label"));
+    const int result = m.args.position(argumentId("labeltest", "result"));
     bool ok = true;
     const std::string label = name ? argumentText(m, name, ok) : std::string();
     if (!ok) return -1;

@@ -10,13 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/command_rows.hpp"
 #include "script/variables.hpp"
 
 namespace qalen::commands {
 
 // Argument ids of the command: references to the two arrays (only their variable numbers are used).
-inline constexpr std::uint8_t kDepthIntegerArrayId = 0;
-inline constexpr std::uint8_t kDepthDoubleArrayId = 1;
+inline constexpr std::uint8_t kDepthIntegerArrayId = argumentId("depth", "ints");
+inline constexpr std::uint8_t kDepthDoubleArrayId = argumentId("depth", "doubles");
 
 // How many leading elements of each array the projection reads; elements the array does not have read as 0.
 inline constexpr std::size_t kDepthIntegerInputs = 8;  // I[0..7]

@@ -1,5 +1,7 @@
 #include "script/commands/flow_support.hpp"
 
+#include "base/error_codes.hpp"
+
 #include <algorithm>
 
 namespace qalen::flow {
@@ -14,7 +16,7 @@ SignatureCounts signatureCounts(std::uint16_t signature) {
 
 int tooDeep(ScriptMachine& m, std::uint8_t id) {
     const std::string name = m.commandName(id);
-    return m.fail(kErrorTooDeep, {name, name, std::int64_t{kMaxFrameDepth}});
+    return m.fail(error_code::kNestingTooDeep, {name, name, std::int64_t{kMaxFrameDepth}});
 }
 
 }  // namespace qalen::flow

@@ -1,27 +1,19 @@
-// What the control-flow and thread commands share: the error numbers, the parameter counts of a call
-// signature, and the argument records read by position.
+// What the control-flow and thread commands share: the command ids that name a depth error, the parameter
+// counts of a call signature, and the argument records read by position.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "base/error_codes.hpp"
+#include "script/command_rows.hpp"
 #include "script/script_image.hpp"
 #include "script/script_machine.hpp"
 
 namespace qalen::flow {
 
-inline constexpr int kErrorTooDeep = 101600;      // command name twice, 64
-inline constexpr int kErrorNoOpenBlock = 101300;  // also: a return without a call in "SYSTEM"
-inline constexpr int kErrorNoOpenLoop = 108120;
-inline constexpr int kErrorThreadIsGroup = 101293;    // command name, path
-inline constexpr int kErrorNoSuchThread = 101400;     // command name, path
-inline constexpr int kErrorEndSystemThread = 101420;  // command name
-inline constexpr int kErrorBadThreadState = 900000;
-inline constexpr int kErrorUnknownScriptName = 102130;  // command name, name
-
-inline constexpr std::uint8_t kBlockStartCommand = 44;
-inline constexpr std::uint8_t kLoopStartCommand = 55;
-inline constexpr std::uint8_t kCallCommandId = 43;
+inline constexpr std::uint8_t kBlockStartCommand = commandId("blockstart");
+inline constexpr std::uint8_t kLoopStartCommand = commandId("loopstart");
 
 // The parameter counts of a call or return signature: integers in bits 3..7; doubles in bits 14..15 (the low
 // two bits of the count) and 0..2 (its bits 2..4); texts in bits 9..13. A count can say up to 31, but a frame

@@ -11,15 +11,17 @@
 #include <string_view>
 #include <variant>
 
+#include "script/command_rows.hpp"
 #include "script/random_generators.hpp"
 
 namespace qalen::commands {
 
 // Argument ids of the math command besides the selectors.
-inline constexpr std::uint8_t kMathTargetId = 0;  // the element that receives the result
-inline constexpr std::uint8_t kMathFirstValueId = 1;
-inline constexpr std::uint8_t kMathSecondValueId = 2;
-inline constexpr std::uint8_t kMathTextId = 3;
+inline constexpr std::uint8_t kMathTargetId =
+    argumentId("math", "target");  // the element that receives the result
+inline constexpr std::uint8_t kMathFirstValueId = argumentId("math", "a");
+inline constexpr std::uint8_t kMathSecondValueId = argumentId("math", "b");
+inline constexpr std::uint8_t kMathTextId = argumentId("math", "text");
 
 enum class MathFunction : std::uint8_t {
     Sine,
@@ -50,25 +52,25 @@ struct MathSelector {
 
 // In the order they are tested.
 inline constexpr std::array<MathSelector, 19> kMathSelectors = {{
-    {4, MathFunction::Sine},
-    {7, MathFunction::Cosine},
-    {10, MathFunction::Tangent},
-    {5, MathFunction::ArcSine},
-    {8, MathFunction::ArcCosine},
-    {6, MathFunction::HyperbolicSine},
-    {9, MathFunction::HyperbolicCosine},
-    {13, MathFunction::HyperbolicTangent},
-    {11, MathFunction::ArcTangent},
-    {12, MathFunction::ArcTangent2},
-    {14, MathFunction::SquareRoot},
-    {15, MathFunction::Absolute},
-    {16, MathFunction::Exponential},
-    {17, MathFunction::NaturalLogarithm},
-    {18, MathFunction::Logarithm10},
-    {19, MathFunction::Power},
-    {20, MathFunction::RandomInteger},
-    {21, MathFunction::TextCrc32},
-    {22, MathFunction::TextArithmetic},
+    {argumentId("math", "sin"), MathFunction::Sine},
+    {argumentId("math", "cos"), MathFunction::Cosine},
+    {argumentId("math", "tan"), MathFunction::Tangent},
+    {argumentId("math", "asin"), MathFunction::ArcSine},
+    {argumentId("math", "acos"), MathFunction::ArcCosine},
+    {argumentId("math", "sinh"), MathFunction::HyperbolicSine},
+    {argumentId("math", "cosh"), MathFunction::HyperbolicCosine},
+    {argumentId("math", "tanh"), MathFunction::HyperbolicTangent},
+    {argumentId("math", "atan"), MathFunction::ArcTangent},
+    {argumentId("math", "atan2"), MathFunction::ArcTangent2},
+    {argumentId("math", "sqrt"), MathFunction::SquareRoot},
+    {argumentId("math", "abs"), MathFunction::Absolute},
+    {argumentId("math", "exp"), MathFunction::Exponential},
+    {argumentId("math", "log"), MathFunction::NaturalLogarithm},
+    {argumentId("math", "log10"), MathFunction::Logarithm10},
+    {argumentId("math", "pow"), MathFunction::Power},
+    {argumentId("math", "random"), MathFunction::RandomInteger},
+    {argumentId("math", "crc32"), MathFunction::TextCrc32},
+    {argumentId("math", "calc"), MathFunction::TextArithmetic},
 }};
 
 // The function of the first present selector; nullopt when none is present (the command then does nothing).

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 
 namespace qalen::commands {
 
@@ -55,13 +56,14 @@ std::size_t countCharacters(std::string_view text) {
 }
 
 TextStepResult takeSubstring(std::string_view text, std::int64_t start, std::int64_t length) {
-    CharacterSpan span = spanOf(text, start, length, kErrorSubstringStart, kErrorSubstringLength);
+    CharacterSpan span =
+        spanOf(text, start, length, error_code::kSubstringStart, error_code::kSubstringLength);
     if (span.error != 0) return {{}, span.error};
     return {std::string(text.substr(span.begin, span.end - span.begin)), 0};
 }
 
 TextStepResult deleteCharacters(std::string_view text, std::int64_t start, std::int64_t length) {
-    CharacterSpan span = spanOf(text, start, length, kErrorDeleteStart, kErrorDeleteLength);
+    CharacterSpan span = spanOf(text, start, length, error_code::kDeleteStart, error_code::kDeleteLength);
     if (span.error != 0) return {{}, span.error};
     std::string result(text.substr(0, span.begin));
     result.append(text.substr(span.end));

@@ -3,6 +3,8 @@
 // own). Start positions are 1-based, and 0 or any smaller value also means the first character.
 #pragma once
 
+#include "base/error_codes.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,13 +12,6 @@
 #include <string_view>
 
 namespace qalen::commands {
-
-// Errors of the text steps (reported with the stop flag by the command).
-inline constexpr int kErrorNotText = 108220;          // a text step on a variable that is not a text variable
-inline constexpr int kErrorSubstringStart = 120010;   // the start lies past the last character
-inline constexpr int kErrorSubstringLength = 120020;  // the text ends before all characters are taken
-inline constexpr int kErrorDeleteStart = 120110;
-inline constexpr int kErrorDeleteLength = 120120;
 
 // A text step's new text, or the error it reports (the destination is then left alone).
 struct TextStepResult {
@@ -28,12 +23,12 @@ struct TextStepResult {
 std::size_t countCharacters(std::string_view text);
 
 // `length` characters from character `start` on. A length of 0 or less gives the empty text. A start past the
-// last character is kErrorSubstringStart; running out of characters is kErrorSubstringLength.
+// last character is error_code::kSubstringStart; running out of characters is error_code::kSubstringLength.
 TextStepResult takeSubstring(std::string_view text, std::int64_t start, std::int64_t length);
 
 // The text without `length` characters from character `start` on; a length of 0 or less removes nothing.
-// Errors as for the substring, with kErrorDeleteStart and kErrorDeleteLength. Deleting up to exactly the
-// end is allowed.
+// Errors as for the substring, with error_code::kDeleteStart and error_code::kDeleteLength. Deleting up to
+// exactly the end is allowed.
 TextStepResult deleteCharacters(std::string_view text, std::int64_t start, std::int64_t length);
 
 // What the first byte is: 2 when it begins a double-byte character, else 1; nullopt for an empty text.

@@ -4,8 +4,10 @@
 // the current thread. Ending a thread takes it out of the tree at once (name and sibling place); its record
 // is freed when the pass ends, so the thread that ended itself can finish its handler.
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 #include "objects/object_path.hpp"
 #include "script/arguments.hpp"
+#include "script/command_rows.hpp"
 #include "script/commands/flow_support.hpp"
 #include "script/commands/machine_commands.hpp"
 #include "script/operator_apply.hpp"
@@ -21,8 +23,11 @@ namespace {
 constexpr std::string_view kThreadBase = "";
 
 // Argument ids of the thread command.
-constexpr std::uint32_t kPath = 0, kEnabledA = 1, kEnabledB = 2, kOrder = 3, kFirstInteger = 4,
-                        kFirstDouble = 14, kStartLabel = 34, kStateText = 35, kRunNow = 37;
+constexpr std::uint32_t kPath = argumentId("thread", "path"), kEnabledA = argumentId("thread", "enableda"),
+                        kEnabledB = argumentId("thread", "enabledb"), kOrder = argumentId("thread", "order"),
+                        kFirstInteger = argumentId("thread", "i1"), kFirstDouble = argumentId("thread", "d1"),
+                        kStartLabel = argumentId("thread", "label"),
+                        kStateText = argumentId("thread", "state"), kRunNow = argumentId("thread", "runnow");
 constexpr int kStartParameters = 10;
 
 struct ThreadTarget {
@@ -51,7 +56,7 @@ ThreadTarget resolveThread(ScriptMachine& m) {
     const PathKind kind = parse_layer_path(target.path, name, kThreadBase, false, m.errors);
     if (kind == PathKind::Invalid) return failed;
     if (kind == PathKind::Set) {
-        m.fail(kErrorThreadIsGroup, {m.currentCommandName(), target.path});
+        m.fail(error_code::kThreadIsGroup, {m.currentCommandName(), target.path});
         return failed;
     }
     target.node = m.threads.find_node(target.path, false);
@@ -87,9 +92,9 @@ std::string scriptNameOf(ScriptMachine& m, std::uint32_t script) {
 
 int restoreThreadState(ScriptMachine& m, ScriptThread& t, std::string_view text) {
     const std::optional<ThreadState> state = decodeThreadState(text);
-    if (!state) return m.fail(kErrorBadThreadState, {m.currentCommandName()});
+    if (!state) return m.fail(error_code::kDamagedData, {m.currentCommandName()});
     const std::optional<std::uint32_t> script = scriptNumberNamed(m, state->scriptName);
-    if (!script) return m.fail(kErrorUnknownScriptName, {m.currentCommandName(), state->scriptName});
+    if (!script) return m.fail(error_code::kUnknownScriptName, {m.currentCommandName(), state->scriptName});
 
     t.ifDepth = static_cast<int>(state->blocks.size());
     for (std::size_t i = 0; i < state->blocks.size(); ++i) t.blocks[i] = state->blocks[i];
@@ -144,7 +149,8 @@ int commandThread(ScriptMachine& m) {
         orderKey = applyOrderOperator(m.args.extra(order), current, m.args.integer(order));
         if (target.node) m.threads.set_order(*target.node, *orderKey);
     }
-    if (!target.node && !startLabel) return m.fail(kErrorNoSuchThread, {m.currentCommandName(), target.path});
+    if (!target.node && !startLabel)
+        return m.fail(error_code::kNoSuchThread, {m.currentCommandName(), target.path});
 
     const Label* label = nullptr;
     if (startLabel) {
@@ -158,7 +164,7 @@ int commandThread(ScriptMachine& m) {
         }
     }
     ScriptThread* t = threadOf(*target.node);
-    if (!t) return m.fail(kErrorThreadIsGroup, {m.currentCommandName(), target.path});
+    if (!t) return m.fail(error_code::kThreadIsGroup, {m.currentCommandName(), target.path});
     if (label && startAtLabel(m, *t, *label) != 0) return -1;
 
     if (int pos = m.args.position(kEnabledA)) t->enabledA = static_cast<std::uint8_t>(m.args.integer(pos));
@@ -183,8 +189,8 @@ int commandThreadEnd(ScriptMachine& m) {
     ThreadTarget target = resolveThread(m);
     if (!target.ok) return -1;
     const std::string command = m.currentCommandName();
-    if (target.node == &m.systemThreadNode()) return m.fail(kErrorEndSystemThread, {command});
-    if (!target.node) return m.fail(kErrorNoSuchThread, {command, target.path});
+    if (target.node == &m.systemThreadNode()) return m.fail(error_code::kEndSystemThread, {command});
+    if (!target.node) return m.fail(error_code::kNoSuchThread, {command, target.path});
     const bool self = target.node == m.currentThreadNode;
     m.endThread(*target.node);
     return self ? -1 : 0;
@@ -193,7 +199,14 @@ int commandThreadEnd(ScriptMachine& m) {
 namespace {
 
 // What the thread query answers, in the order in which its argument ids are looked for.
-constexpr std::uint32_t kQueryOrder[] = {2, 3, 4, 5, 6, 9, 8, 11, 12, 13, 16, 17, 18, 7, 10, 19};
+constexpr std::uint32_t queryId(std::string_view name) {
+    return argumentId("threadinfo", name);
+}
+constexpr std::uint32_t kQueryOrder[] = {
+    queryId("exists"),    queryId("enableda"), queryId("enabledb"),   queryId("order"),
+    queryId("file"),      queryId("callfile"), queryId("line"),       queryId("callline"),
+    queryId("tag1"),      queryId("tag2"),     queryId("ifdepth"),    queryId("calldepth"),
+    queryId("loopdepth"), queryId("script"),   queryId("callscript"), queryId("state")};
 
 std::uint32_t lineBeforeNext(const ScriptThread& t) {
     if (!t.image || t.instructionIndex == 0) return 0;
@@ -206,7 +219,7 @@ int commandThreadQuery(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ThreadTarget target = resolveThread(m);
     if (!target.ok) return -1;
-    const int resultPos = m.args.position(1);
+    const int resultPos = m.args.position(queryId("result"));
     if (!resultPos) return 0;
     const VariableRef& result = m.args.report(resultPos);
     ScriptThread* t = target.node ? threadOf(*target.node) : nullptr;
@@ -221,37 +234,37 @@ int commandThreadQuery(ScriptMachine& m) {
         auto number = [&](std::int64_t v) { return storeIntegerResult(m.variables, result, v) ? 0 : -1; };
         auto text = [&](std::string_view v) { return storeTextResult(m.variables, result, v) ? 0 : -1; };
         switch (id) {
-            case 2:
+            case queryId("exists"):
                 return number(1);
-            case 3:
+            case queryId("enableda"):
                 return number(t->enabledA);
-            case 4:
+            case queryId("enabledb"):
                 return number(t->enabledB);
-            case 5:
+            case queryId("order"):
                 return number(target.node->order());
-            case 6:
+            case queryId("file"):
                 return text(scriptNameOf(m, t->scriptNumber));
-            case 9:
+            case queryId("callfile"):
                 return text(scriptNameOf(m, outer ? outer->returnScript : t->scriptNumber));
-            case 8:
+            case queryId("line"):
                 return number(line);
-            case 11:
+            case queryId("callline"):
                 return number(outer ? outer->line : line);
-            case 12:
+            case queryId("tag1"):
                 return number(t->messageTag1);
-            case 13:
+            case queryId("tag2"):
                 return number(t->messageTag2);
-            case 16:
+            case queryId("ifdepth"):
                 return number(t->ifDepth);
-            case 17:
+            case queryId("calldepth"):
                 return number(t->callDepth);
-            case 18:
+            case queryId("loopdepth"):
                 return number(t->loopDepth);
-            case 7:
+            case queryId("script"):
                 return number(t->scriptNumber);
-            case 10:
+            case queryId("callscript"):
                 return number(outer ? outer->returnScript : t->scriptNumber);
-            case 19:
+            case queryId("state"):
                 return text(encodeThreadState(captureThreadState(*t, scriptNameOf(m, t->scriptNumber))));
         }
     }
@@ -261,11 +274,11 @@ int commandThreadQuery(ScriptMachine& m) {
 int commandWait(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    if (int pos = m.args.position(0); pos && m.args.integer(pos) != 0) {
+    if (int pos = m.args.position(argumentId("wait", "frames")); pos && m.args.integer(pos) != 0) {
         t.waitFrames = static_cast<std::uint32_t>(m.args.integer(pos));
         return -1;
     }
-    if (int pos = m.args.position(1); pos && m.args.integer(pos) != 0) {
+    if (int pos = m.args.position(argumentId("wait", "ms")); pos && m.args.integer(pos) != 0) {
         t.waitUntil = m.host.milliseconds() + static_cast<std::uint32_t>(m.args.integer(pos));
         return -1;
     }
@@ -274,8 +287,9 @@ int commandWait(ScriptMachine& m) {
 
 int commandFrameRate(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    if (int pos = m.args.position(0)) m.host.setFramesPerSecond(m.args.integer(pos));
-    if (int pos = m.args.position(1)) m.host.setFrameSkip(m.args.integer(pos));
+    if (int pos = m.args.position(argumentId("framerate", "fps")))
+        m.host.setFramesPerSecond(m.args.integer(pos));
+    if (int pos = m.args.position(argumentId("framerate", "skip"))) m.host.setFrameSkip(m.args.integer(pos));
     return 0;
 }
 

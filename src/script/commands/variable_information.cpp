@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "base/error_codes.hpp"
 #include "script/commands/array_utility.hpp"
 #include "script/commands/text_utility.hpp"
 #include "script/result_store.hpp"
@@ -23,7 +24,7 @@ std::optional<std::int64_t> answerQuestion(const VariableInformationRequest& req
         case information_id::kFirstByteKind: {
             std::optional<std::int64_t> kind = firstByteKind(vars.readText(source.number, source.element));
             if (!kind) {
-                vars.errors().report(kErrorEmptyTextFirstByte,
+                vars.errors().report(error_code::kEmptyText,
                                      {request.commandName, request.firstByteArgumentName}, true);
             }
             return kind;
@@ -32,7 +33,7 @@ std::optional<std::int64_t> answerQuestion(const VariableInformationRequest& req
             return record->dimCount;
         case information_id::kCharacterCount:
             if (record->kind != ValueKind::Text) {
-                vars.errors().report(kErrorNotText, {}, true);
+                vars.errors().report(error_code::kNotTextVariable, {}, true);
                 return std::nullopt;
             }
             return static_cast<std::int64_t>(countCharacters(vars.readText(source.number, source.element)));

@@ -13,13 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_codes.hpp"
 #include "script/commands/variable_utility_arguments.hpp"
 #include "script/variables.hpp"
 
 namespace qalen::commands {
-
-// The first byte of an empty text has no kind. Arguments: the command name and the argument's name.
-inline constexpr int kErrorEmptyTextFirstByte = 101450;
 
 // The first present question id (2..13), or nullopt.
 template <class IsPresent>  // bool(std::uint8_t argumentId)

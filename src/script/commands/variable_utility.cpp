@@ -5,10 +5,10 @@
 
 #include "base/cp932.hpp"
 #include "base/cp932_letters.hpp"
+#include "base/error_codes.hpp"
 #include "base/numeric.hpp"
 #include "script/commands/array_utility.hpp"
 #include "script/commands/text_utility.hpp"
-#include "script/evaluation_errors.hpp"
 #include "script/operator_apply.hpp"
 #include "script/result_store.hpp"
 
@@ -95,14 +95,14 @@ class VariableUtility {
                 numeric::parseNumberText(std::string(vars_.readText(source_.number, source_.element)));
             if (number.status == numeric::ParsedNumber::Status::BadHex) return -1;
             if (!number.ok()) {
-                fail(evaluation_error::kInvalidNumberText);
+                fail(error_code::kInvalidNumberText);
                 return -1;
             }
             bool stored = number.isDouble ? storeDoubleResult(vars_, destination_, number.real)
                                           : storeIntegerResult(vars_, destination_, number.integer);
             return stored ? 0 : -1;
         }
-        fail(kErrorConversionKinds);
+        fail(error_code::kConversionKinds);
         return -1;
     }
 
@@ -110,7 +110,7 @@ class VariableUtility {
     template <class Step>
     bool textStep(const Step& step) {
         if (kindOf(source_) != ValueKind::Text || kindOf(destination_) != ValueKind::Text)
-            return fail(kErrorNotText);
+            return fail(error_code::kNotTextVariable);
         // A copy: storing may replace the text the view points into.
         std::string text(vars_.readText(source_.number, source_.element));
         TextStepResult result = step(text);

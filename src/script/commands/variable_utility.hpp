@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/error_codes.hpp"
 #include "script/commands/variable_utility_arguments.hpp"
 #include "script/evaluator.hpp"
 #include "script/script_host.hpp"
@@ -20,9 +21,6 @@
 #include "script/variables.hpp"
 
 namespace qalen::commands {
-
-// The conversion needs one number and one text variable. (The text steps' errors are in text_utility.hpp.)
-inline constexpr int kErrorConversionKinds = 108200;
 
 // The caption of the command's plain message boxes, which name none of their own (the system's default).
 inline constexpr std::string_view kPlainMessageCaption = "エラー";

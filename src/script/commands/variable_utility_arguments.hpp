@@ -4,29 +4,35 @@
 
 #include <cstdint>
 
+#include "script/command_rows.hpp"
+
 namespace qalen::commands {
 
 namespace utility_id {
-inline constexpr std::uint8_t kSource = 0;       // reference: the source element (and its variable)
-inline constexpr std::uint8_t kDestination = 1;  // reference; absent: the source is the destination
-inline constexpr std::uint8_t kDeleteText = 2;
-inline constexpr std::uint8_t kSubstring = 3;
-inline constexpr std::uint8_t kStart = 4;   // 1-based character position
-inline constexpr std::uint8_t kLength = 5;  // characters
-inline constexpr std::uint8_t kConvertNumberText = 6;
-inline constexpr std::uint8_t kUpperAscii = 7;
-inline constexpr std::uint8_t kUpperLetters = 8;
-inline constexpr std::uint8_t kLowerAscii = 9;
-inline constexpr std::uint8_t kLowerLetters = 10;
-inline constexpr std::uint8_t kFullWidth = 11;
-inline constexpr std::uint8_t kHalfWidth = 12;
-inline constexpr std::uint8_t kResize = 13;  // value with an operator byte: = += -= *= /=
-inline constexpr std::uint8_t kInsertElement = 14;
-inline constexpr std::uint8_t kDeleteElement = 15;
-inline constexpr std::uint8_t kReset = 16;
-inline constexpr std::uint8_t kResetFirstIntegerClass = 17;  // 17..20: integer classes 1..4
-inline constexpr std::uint8_t kResetFirstDoubleClass = 21;   // 21..24
-inline constexpr std::uint8_t kResetFirstTextClass = 25;     // 25..28
+inline constexpr std::uint8_t kSource =
+    argumentId("varutil", "source");  // reference: the source element (and its variable)
+inline constexpr std::uint8_t kDestination =
+    argumentId("varutil", "dest");  // reference; absent: the source is the destination
+inline constexpr std::uint8_t kDeleteText = argumentId("varutil", "delete");
+inline constexpr std::uint8_t kSubstring = argumentId("varutil", "substr");
+inline constexpr std::uint8_t kStart = argumentId("varutil", "start");    // 1-based character position
+inline constexpr std::uint8_t kLength = argumentId("varutil", "length");  // characters
+inline constexpr std::uint8_t kConvertNumberText = argumentId("varutil", "convert");
+inline constexpr std::uint8_t kUpperAscii = argumentId("varutil", "upper");
+inline constexpr std::uint8_t kUpperLetters = argumentId("varutil", "upperall");
+inline constexpr std::uint8_t kLowerAscii = argumentId("varutil", "lower");
+inline constexpr std::uint8_t kLowerLetters = argumentId("varutil", "lowerall");
+inline constexpr std::uint8_t kFullWidth = argumentId("varutil", "full");
+inline constexpr std::uint8_t kHalfWidth = argumentId("varutil", "half");
+inline constexpr std::uint8_t kResize =
+    argumentId("varutil", "resize");  // value with an operator byte: = += -= *= /=
+inline constexpr std::uint8_t kInsertElement = argumentId("varutil", "insert");
+inline constexpr std::uint8_t kDeleteElement = argumentId("varutil", "remove");
+inline constexpr std::uint8_t kReset = argumentId("varutil", "reset");
+inline constexpr std::uint8_t kResetFirstIntegerClass =
+    argumentId("varutil", "int1");  // 17..20: integer classes 1..4
+inline constexpr std::uint8_t kResetFirstDoubleClass = argumentId("varutil", "double1");  // 21..24
+inline constexpr std::uint8_t kResetFirstTextClass = argumentId("varutil", "text1");      // 25..28
 }  // namespace utility_id
 
 // The class masks of a reset: bit c - 1 for class c, one mask per kind.
@@ -51,22 +57,24 @@ ResetClassMasks resetClassMasks(const IsPresent& isPresent) {
 }
 
 namespace information_id {
-inline constexpr std::uint8_t kSource = 0;
-inline constexpr std::uint8_t kTarget = 1;
-inline constexpr std::uint8_t kKind = 2;
-inline constexpr std::uint8_t kFirstByteKind = 3;
-inline constexpr std::uint8_t kDimensionCount = 4;
-inline constexpr std::uint8_t kFirstDimensionSize = 5;  // 5..12: sizes of dimensions 1..8
-inline constexpr std::uint8_t kLastDimensionSize = 12;
-inline constexpr std::uint8_t kCharacterCount = 13;
-inline constexpr std::uint8_t kFindValue = 14;
-inline constexpr std::uint8_t kFindSmallestText = 15;
-inline constexpr std::uint8_t kFirstCharacterCode = 16;
-inline constexpr std::uint8_t kIntegerValue = 17;
-inline constexpr std::uint8_t kDoubleValue = 18;
-inline constexpr std::uint8_t kTextValue = 19;
-inline constexpr std::uint8_t kStartIndex = 20;  // default 0
-inline constexpr std::uint8_t kEndIndex = 21;    // default: size of the first dimension - 1
+inline constexpr std::uint8_t kSource = argumentId("varinfo", "source");
+inline constexpr std::uint8_t kTarget = argumentId("varinfo", "target");
+inline constexpr std::uint8_t kKind = argumentId("varinfo", "kind");
+inline constexpr std::uint8_t kFirstByteKind = argumentId("varinfo", "firstbyte");
+inline constexpr std::uint8_t kDimensionCount = argumentId("varinfo", "dimcount");
+inline constexpr std::uint8_t kFirstDimensionSize =
+    argumentId("varinfo", "size1");  // 5..12: sizes of dimensions 1..8
+inline constexpr std::uint8_t kLastDimensionSize = argumentId("varinfo", "size8");
+inline constexpr std::uint8_t kCharacterCount = argumentId("varinfo", "length");
+inline constexpr std::uint8_t kFindValue = argumentId("varinfo", "find");
+inline constexpr std::uint8_t kFindSmallestText = argumentId("varinfo", "smallest");
+inline constexpr std::uint8_t kFirstCharacterCode = argumentId("varinfo", "code");
+inline constexpr std::uint8_t kIntegerValue = argumentId("varinfo", "ivalue");
+inline constexpr std::uint8_t kDoubleValue = argumentId("varinfo", "dvalue");
+inline constexpr std::uint8_t kTextValue = argumentId("varinfo", "tvalue");
+inline constexpr std::uint8_t kStartIndex = argumentId("varinfo", "from");  // default 0
+inline constexpr std::uint8_t kEndIndex =
+    argumentId("varinfo", "to");  // default: size of the first dimension - 1
 }  // namespace information_id
 
 }  // namespace qalen::commands

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/cp932.hpp"
+#include "base/error_codes.hpp"
 
 namespace qalen::commands {
 namespace {
@@ -28,26 +29,26 @@ struct SpanCase {
 TEST(TextUtility, Substring) {
     const SpanCase cases[] = {
         {"abcde", 2, 3, "bcd", 0},
-        {"abcde", 6, 3, "", kErrorSubstringStart},  // start past the last character
-        {"abcde", 6, 0, "", kErrorSubstringStart},
+        {"abcde", 6, 3, "", error_code::kSubstringStart},  // start past the last character
+        {"abcde", 6, 0, "", error_code::kSubstringStart},
         {"abcde", 0, 2, "ab", 0},  // 0 and 1 both mean the first character
         {"abcde", 1, 2, "ab", 0},
         {"abcde", -5, 2, "ab", 0},
         {"abcde", kMin, 2, "ab", 0},
         {"abcde", 5, 1, "e", 0},
-        {"abcde", 5, 2, "", kErrorSubstringLength},
+        {"abcde", 5, 2, "", error_code::kSubstringLength},
         {"abcde", 2, 4, "bcde", 0},
-        {"abcde", 2, 5, "", kErrorSubstringLength},
+        {"abcde", 2, 5, "", error_code::kSubstringLength},
         {"abcde", 3, 0, "", 0},  // no length: empty
         {"abcde", 3, -1, "", 0},
-        {"abcde", kMax, 1, "", kErrorSubstringStart},
-        {"abcde", 1, kMax, "", kErrorSubstringLength},
+        {"abcde", kMax, 1, "", error_code::kSubstringStart},
+        {"abcde", 1, kMax, "", error_code::kSubstringLength},
         {"", 1, 0, "", 0},
-        {"", 0, 1, "", kErrorSubstringLength},
-        {"", 2, 0, "", kErrorSubstringStart},
+        {"", 0, 1, "", error_code::kSubstringLength},
+        {"", 2, 0, "", error_code::kSubstringStart},
         {cp("あいう"), 2, 1, cp("い"), 0},
         {cp("aあbい"), 2, 2, cp("あb"), 0},
-        {cp("あい"), 3, 0, "", kErrorSubstringStart},
+        {cp("あい"), 3, 0, "", error_code::kSubstringStart},
         {"a\x82", 2, 1, "\x82", 0},  // a lead byte at the end is a character of its own
     };
     for (const SpanCase& c : cases) {
@@ -61,15 +62,15 @@ TEST(TextUtility, DeleteCharacters) {
     const SpanCase cases[] = {
         {"abcde", 2, 3, "ae", 0},
         {"abcde", 2, 4, "a", 0},  // up to exactly the end
-        {"abcde", 2, 5, "", kErrorDeleteLength},
-        {"abcde", 6, 1, "", kErrorDeleteStart},
+        {"abcde", 2, 5, "", error_code::kDeleteLength},
+        {"abcde", 6, 1, "", error_code::kDeleteStart},
         {"abcde", 2, 0, "abcde", 0},  // no length: nothing removed
         {"abcde", 2, -3, "abcde", 0},
         {"abcde", 1, 5, "", 0},
         {"abcde", 0, 1, "bcde", 0},
-        {"abcde", kMax, kMax, "", kErrorDeleteStart},
+        {"abcde", kMax, kMax, "", error_code::kDeleteStart},
         {"", 1, 0, "", 0},
-        {"", 1, 1, "", kErrorDeleteLength},
+        {"", 1, 1, "", error_code::kDeleteLength},
         {cp("aあいb"), 2, 2, "ab", 0},
         {cp("あいう"), 3, 1, cp("あい"), 0},
     };
