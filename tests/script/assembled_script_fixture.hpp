@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -112,41 +114,108 @@ inline std::string locatedText(const std::string& file, int line, const std::str
 
 struct ExpectedError {
     int code;
-    std::string text;  // as composed from the set's error texts, UTF-8
+    // As composed from the set's error texts, UTF-8; not compared when absent.
+    std::optional<std::string> text = std::nullopt;
+    // When set, the text is compared as shown, with the location header of this line of the case's body
+    // (1: its first line); otherwise without the header.
+    int bodyLine = 0;
+    bool stop = true;
 };
 
 // One script run: `body` holds SYSTEM_START's statements in "main.src", then any labels and further scripts.
+// Positional fields keep their order; the later ones are for the cases that need them.
 struct AssembledCase {
     const char* what;
     std::string body;
-    std::vector<VariableCheck> checks;
-    std::vector<ExpectedError> errors = {};
+    std::vector<VariableCheck> checks = {};
+    std::vector<ExpectedError> errors = {};  // in order; any other error fails the case
+    std::vector<std::string> messages = {};  // every message box text shown, UTF-8
     int frames = 1;
     std::function<void(AssembledScriptRig&)> beforeFirstFrame = {};
+    // Runs between assembling and loading: damages the files (`assembly().files`), installs command handlers
+    // (`machine.commands.slots[id] = handler`) and provides services (`machine.services.provide(x)`).
+    std::function<void(AssembledScriptRig&)> beforeLoading = {};
+    bool loads = true;  // false: the set fails to load and no frame runs
+    // When given: every error exactly as shown, header included (also those the error-text loader reports
+    // about a damaged error-text file), each with the stop flag.
+    std::optional<std::vector<std::string>> shownTexts = std::nullopt;
+    std::function<void(AssembledScriptRig&)> afterFrames = {};  // checks of what the variables cannot show
 };
 
-// Runs each case on a fresh machine: the declarations, then the case's script; checks the variables, and
-// the errors by number, text and stop flag (an error stops the engine).
-inline void runAssembledCases(std::string_view declarations, const std::vector<AssembledCase>& cases) {
-    for (const AssembledCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(
-            rig->loadSource(std::string(declarations) + "script \"main.src\"\nSYSTEM_START:\n" + c.body));
+// What every case of a table shares: the declarations before the script, statements after every body.
+struct AssembledScript {
+    std::string_view declarations;
+    std::string_view afterBody = "";
+
+    std::string sourceOf(const std::string& body) const {
+        return std::string(declarations).append(kScriptStart).append(body).append(afterBody);
+    }
+    // The source line of line `bodyLine` of a body.
+    int lineOf(int bodyLine) const {
+        const std::string before = std::string(declarations).append(kScriptStart);
+        return static_cast<int>(std::count(before.begin(), before.end(), '\n')) + bodyLine;
+    }
+    static constexpr std::string_view kScriptStart = "script \"main.src\"\nSYSTEM_START:\n";
+};
+
+// Runs one case on a fresh machine and checks the variables, the errors (number, stop flag, text), the
+// message boxes and whether the engine stops (an error with the stop flag stops it).
+inline void runAssembledCase(const AssembledScript& script, const AssembledCase& c) {
+    SCOPED_TRACE(c.what);
+    auto rig = std::make_unique<AssembledScriptRig>();
+    ASSERT_TRUE(rig->assemble(script.sourceOf(c.body)));
+    if (c.beforeLoading) c.beforeLoading(*rig);
+    EXPECT_EQ(rig->loadAssembled(), c.loads);
+    if (c.loads) {
         if (c.beforeFirstFrame) c.beforeFirstFrame(*rig);
         rig->frames(c.frames);
-        rig->expectValues(c.checks);
-        std::vector<int> codes;
-        std::vector<std::string> texts;
-        for (const ExpectedError& e : c.errors) {
-            codes.push_back(e.code);
-            texts.push_back(e.text);
-        }
-        EXPECT_EQ(rig->errors.codes(), codes);
-        EXPECT_EQ(rig->errorTexts(), texts);
-        EXPECT_TRUE(rig->allErrorsStop());
-        EXPECT_EQ(rig->host.quitting(), !c.errors.empty());
     }
+    rig->expectValues(c.checks);
+
+    std::vector<int> codes;
+    bool stops = false;
+    for (const ExpectedError& e : c.errors) {
+        codes.push_back(e.code);
+        stops = stops || e.stop;
+    }
+    EXPECT_EQ(rig->errors.codes(), codes);
+    if (rig->errors.errors.size() == c.errors.size()) {
+        const std::vector<std::string> plain = rig->errorTexts();
+        const std::vector<std::string> shown = rig->composedTexts();
+        const bool located = std::any_of(c.errors.begin(), c.errors.end(),
+                                         [](const ExpectedError& e) { return e.bodyLine != 0; });
+        if (located) {
+            EXPECT_EQ(shown.size(), c.errors.size()) << "every error shown once";
+        }
+        for (std::size_t i = 0; i < c.errors.size(); ++i) {
+            const ExpectedError& e = c.errors[i];
+            EXPECT_EQ(rig->errors.errors[i].stop, e.stop) << e.code;
+            if (!e.text) continue;
+            if (e.bodyLine == 0) {
+                EXPECT_EQ(plain.at(i), *e.text);
+            } else if (i < shown.size()) {
+                EXPECT_EQ(shown[i], locatedText("main.src", script.lineOf(e.bodyLine), *e.text));
+            } else {
+                ADD_FAILURE() << "error " << e.code << " was not shown";
+            }
+        }
+    }
+    if (c.shownTexts) {
+        EXPECT_EQ(rig->composedTexts(), *c.shownTexts);
+        for (const ReportedError& e : rig->composed.errors) EXPECT_TRUE(e.stop) << e.code;
+    }
+    EXPECT_EQ(rig->messageTexts(), c.messages);
+    if (c.loads) {
+        EXPECT_EQ(rig->host.quitting(), stops);
+    }
+    if (c.afterFrames) c.afterFrames(*rig);
+}
+
+inline void runAssembledCases(const AssembledScript& script, const std::vector<AssembledCase>& cases) {
+    for (const AssembledCase& c : cases) runAssembledCase(script, c);
+}
+inline void runAssembledCases(std::string_view declarations, const std::vector<AssembledCase>& cases) {
+    runAssembledCases(AssembledScript{declarations}, cases);
 }
 
 }  // namespace qalen::test

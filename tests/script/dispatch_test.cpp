@@ -142,30 +142,46 @@ argument 66 4 a24 check=24
 argument 66 5 a25 check=25
 argument 66 6 a28 check=28
 argument 66 7 a27 check=27
-script "main.src"
-SYSTEM_START:
 )";
-    const std::pair<const char*, const char*> cases[] = {
-        {"check66 a2=0", "check66: a2 = 0 must be at least 1."},
-        {"check66 a17=100", "check66: a17 = 100 is outside the range 128..1024."},
-        {"check66 a17=1025", "check66: a17 = 1025 is outside the range 128..1024."},
-        {"check66 a24=16777216", "check66: a24 = 16777216 must be -1 or 0..0xFFFFFF."},
-        {"check66 a25=-1", "check66: a25 = -1 must be 0..0xFFFFFF."},
-        {"check66 a28=4", "check66: a28 = 4 must not be above 3."},
-        {"check66 a28=-1", "check66: a28 = -1 must not be negative."},
-        {"check66 a27=480", "check66: a27 = 480 is outside the range 0..479."},
-        {"check66 #9 = 1", "[internal error] check66: the argument #9 is not defined for this command."},
-        {"cmd 117", "[internal error] Unknown command."},
-    };
-    for (auto [statement, text] : cases) {
-        SCOPED_TRACE(statement);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(
-            rig->runSource(std::string(kCatalogue) + "    " + statement + "\n    wait frames=1000\n"));
-        EXPECT_EQ(rig->composedTexts(), std::vector<std::string>{locatedText("main.src", 9, text)});
-        ASSERT_EQ(rig->composed.errors.size(), 1u);
-        EXPECT_TRUE(rig->composed.errors[0].stop);
-    }
+    runAssembledCases(
+        AssembledScript{kCatalogue, "\n    wait frames=1000\n"},
+        {
+            {"check66 a2=0", "    check66 a2=0", {}, {{101010, "check66: a2 = 0 must be at least 1.", 1}}},
+            {"check66 a17=100",
+             "    check66 a17=100",
+             {},
+             {{101000, "check66: a17 = 100 is outside the range 128..1024.", 1}}},
+            {"check66 a17=1025",
+             "    check66 a17=1025",
+             {},
+             {{101000, "check66: a17 = 1025 is outside the range 128..1024.", 1}}},
+            {"check66 a24=16777216",
+             "    check66 a24=16777216",
+             {},
+             {{101020, "check66: a24 = 16777216 must be -1 or 0..0xFFFFFF.", 1}}},
+            {"check66 a25=-1",
+             "    check66 a25=-1",
+             {},
+             {{101030, "check66: a25 = -1 must be 0..0xFFFFFF.", 1}}},
+            {"check66 a28=4",
+             "    check66 a28=4",
+             {},
+             {{101210, "check66: a28 = 4 must not be above 3.", 1}}},
+            {"check66 a28=-1",
+             "    check66 a28=-1",
+             {},
+             {{101220, "check66: a28 = -1 must not be negative.", 1}}},
+            {"check66 a27=480",
+             "    check66 a27=480",
+             {},
+             {{101000, "check66: a27 = 480 is outside the range 0..479.", 1}}},
+            {"check66 #9 = 1",
+             "    check66 #9 = 1",
+             {},
+             {{kErrorUndefinedArgument,
+               "[internal error] check66: the argument #9 is not defined for this command.", 1}}},
+            {"cmd 117", "    cmd 117", {}, {{kErrorUnknownCommand, "[internal error] Unknown command.", 1}}},
+        });
 }
 
 // A handler that records where arguments 0 and 1 were found.
