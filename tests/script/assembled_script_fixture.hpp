@@ -1,18 +1,30 @@
-// Scripts written in qvasm's source language, assembled in memory and run by a script machine on the fake
-// host of machine_fixture.hpp: the whole compiled set (catalogue, error texts, variables, labels, scripts) is
-// the one qvasm writes, so the commands see the names, value types and check kinds a game's compiler gives
-// them.
+// The one rig for script behaviour: a script machine on the fake host (fake_script_host.hpp) runs a set
+// written in qvasm's source language and assembled in memory. The whole compiled set (catalogue, error
+// texts, variables, labels, scripts) is the one qvasm writes, so the commands see the names, value types and
+// check kinds a game's compiler gives them.
 //
-// Checks name variables by number (declare them with `@NUMBER`) and compare texts in UTF-8. Errors can be
-// compared by number and stop flag, and by their text as the engine composes it from the set's error texts:
-// without the location header (errorTexts), or as shown, header included (MachineRig::composedTexts).
+// - Tables of AssembledCase rows, run by runAssembledCases, are the usual form: variables by number (declare
+//   them with `@NUMBER`, texts compared in UTF-8), errors by number, stop flag and text (as composed from the
+//   set's error texts, with or without the location header), message boxes, frames; hooks damage the files
+//   between assembling and loading, install command handlers and provide services before loading, or look at
+//   the machine after the frames.
+// - AssembledScriptRig (AssembledScriptFixture as a fixture) for tests that drive the machine step by step;
+//   loadPrograms runs programs written instruction by instruction with the tests' own encoder
+//   (compiled_set_fixture.hpp) for records no source gives.
+// - CommandFixture for a command's plain function on the rig's variables, evaluator and host.
+// Whole games run through runHeadless (tests/support/run_headless.hpp).
 #pragma once
 
 #include <gtest/gtest.h>
 
+// Tables of cases name only the fields that matter.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +36,13 @@
 #include "base/error_reporter.hpp"
 #include "base/message_sink.hpp"
 #include "qvasm/qvasm.hpp"
-#include "script/machine_fixture.hpp"
+#include "script/builtin_system_variables.hpp"
+#include "script/compiled_set_fixture.hpp"
+#include "script/fake_script_host.hpp"
+#include "script/script_machine.hpp"
+#include "script/script_test_support.hpp"
+#include "script/thread_walk.hpp"
+#include "support/recording_message_sink.hpp"
 
 namespace qalen::test {
 
@@ -36,8 +54,31 @@ struct VariableCheck {
     ScriptValue expected;  // a text in UTF-8
 };
 
-class AssembledScriptRig : public MachineRig {
+// An error log that also stops the fake engine on a stop report, as the engine's reporter does, and hands
+// every report to the engine's reporter to compose its text.
+class StoppingErrors : public RecordingErrors {
   public:
+    using RecordingErrors::report;
+    void report(int code, const std::vector<ErrorArg>& args, bool stop) override {
+        RecordingErrors::report(code, args, stop);
+        if (host) host->errorStop = stop;
+        if (composer) composer->report(code, args, stop);
+    }
+    void reportWithoutLocation(int code, const std::vector<ErrorArg>& args, bool stop) override {
+        RecordingErrors::report(code, args, stop);
+        if (host) host->errorStop = stop;
+        if (composer) composer->reportWithoutLocation(code, args, stop);
+    }
+    FakeScriptHost* host = nullptr;
+    EngineErrorReporter* composer = nullptr;
+};
+
+class AssembledScriptRig : public SystemVariableContext {
+  public:
+    AssembledScriptRig();
+    AssembledScriptRig(const AssembledScriptRig&) = delete;
+    AssembledScriptRig& operator=(const AssembledScriptRig&) = delete;
+
     // Assembles a whole source and loads the set (which starts "SYSTEM" at SYSTEM_START). False after a
     // test failure that says why.
     bool loadSource(const std::string& source) { return assemble(source) && loadAssembled(); }
@@ -103,9 +144,64 @@ class AssembledScriptRig : public MachineRig {
         return true;
     }
 
+    // Builds the set from programs written instruction by instruction (script n = programs[n]) with the
+    // tests' own encoder and the command definitions in `commands`, and loads it; the variables
+    // 1000..1019 are integers, 1100.. doubles, 1200.. texts, 1300 a 4x3 integer array.
+    bool loadPrograms(std::vector<ProgramBuilder> programs);
+    // Runs passes as the frame cycle does: each pass counted, repeated while a rerun is requested.
+    void frame();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    std::int64_t integer(std::uint32_t number, std::int64_t element = 0) {
+        return machine.variables.readInteger(number, element);
+    }
+    std::string textOf(std::uint32_t number, std::int64_t element = 0) {
+        return std::string(machine.variables.readText(number, element));
+    }
+    double real(std::uint32_t number, std::int64_t element = 0) {
+        return machine.variables.readDouble(number, element);
+    }
+    ObjectNode* thread(std::string_view path) { return machine.threads.find_node(path, false); }
+
+    // SystemVariableContext
+    platform::LocalDateTime localTime() override { return {}; }
+    platform::LocalDateTime startTime() override { return {}; }
+    std::uint32_t timeGetTime() override { return host.timeGetTime(); }
+    std::int64_t scriptTimer(int) override { return 0; }
+    std::int64_t osVersionCode() override { return 90; }
+    std::uint64_t frameCount() override { return frameNumber; }
+    std::uint64_t threadPassCount() override { return host.passes; }
+    std::int64_t scriptListValue() override { return 0; }
+    std::span<const std::string> arguments() override { return {}; }
+    int argumentCount() override { return 0; }
+    CallValues* callParameters() override { return machine.callParameters(); }
+    const CallValues* returnValues() override { return machine.returnValues(); }
+    ThreadParameters* threadParameters() override { return machine.threadParameters(); }
+    std::int64_t innermostLoopCounter() override { return machine.innermostLoopCounter(); }
+
+    // The texts of the errors reported so far, as the engine composes them (location header and the game's
+    // error texts included), in UTF-8.
+    std::vector<std::string> composedTexts() const;
+
+    FakeScriptHost host;
+    StoppingErrors errors;
+    FileMapSource files{errors};
+    // Composes every report with the set's own error texts, which the machine installs at start-up. (Reports
+    // made by the composer itself, about a damaged error-text file, reach only `composed`.)
+    ::qalen::testing::RecordingMessageSink composed;
+    std::uint8_t composedStop = 0;
+    EngineErrorReporter composer{composed, composedStop};
+    ScriptMachine machine{host, errors, files, testKey(), &composer};
+    std::uint64_t frameNumber = 0;
+    std::vector<CommandSpec> commands = machineCommands();
+
   private:
     qvasm::Assembly assembly_;
 };
+
+// The rig as a test fixture.
+class AssembledScriptFixture : public ::testing::Test, public AssembledScriptRig {};
 
 // The location header the engine puts before the text of an error reported while a script runs.
 inline std::string locatedText(const std::string& file, int line, const std::string& text) {

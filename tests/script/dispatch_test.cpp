@@ -5,12 +5,11 @@
 
 #include "script/assembled_script_fixture.hpp"
 #include "script/command_table.hpp"
-#include "script/machine_fixture.hpp"
 
 namespace qalen::test {
 namespace {
 
-using Dispatch = MachineFixture;
+using Dispatch = AssembledScriptFixture;
 
 TEST_F(Dispatch, SystemThreadStartsAtSystemStartAndRunsUntilAHandlerYields) {
     ProgramBuilder p;
@@ -20,7 +19,7 @@ TEST_F(Dispatch, SystemThreadStartsAtSystemStartAndRunsUntilAHandlerYields) {
         .assign(1002, "B8")
         .wait(1)
         .assign(1003, "B9");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(integer(1000), 0);
     EXPECT_EQ(integer(1001), 7);
@@ -34,7 +33,7 @@ TEST_F(Dispatch, SystemThreadStartsAtSystemStartAndRunsUntilAHandlerYields) {
 TEST_F(Dispatch, MissingStartLabelFailsTheLoad) {
     ProgramBuilder p;
     p.label("START").assign(1000, "B1");
-    EXPECT_FALSE(load({p}));
+    EXPECT_FALSE(loadPrograms({p}));
     EXPECT_EQ(errors.codes(), std::vector<int>{108180});
 }
 
@@ -44,11 +43,11 @@ TEST(CommandTable, EveryIdBehavesAsItsSlotKind) {
         const CommandSlotKind kind = builtInSlotKind(id);
         if (kind == CommandSlotKind::Machine) continue;
         SCOPED_TRACE(id);
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(static_cast<std::uint8_t>(id)).assign(1000, "B1");
         p.op(static_cast<std::uint8_t>(id)).assign(1001, "B1").wait(1000);
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         rig->frame();
         if (kind == CommandSlotKind::Unknown) {
             ASSERT_EQ(rig->errors.codes(), std::vector<int>{kErrorUnknownCommand});
@@ -112,10 +111,10 @@ TEST(ArgumentChecks, EachCheckKindAcceptsItsRangeAndReportsItsError) {
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.value);
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(66, {{static_cast<std::uint8_t>(c.kind), c.value}}).assign(1000, "B1");
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         rig->frame();
         if (c.error == 0) {
             EXPECT_TRUE(rig->errors.errors.empty());
@@ -204,7 +203,7 @@ TEST_F(Dispatch, AnOmittedArgumentIsNotMappedAfterAnEarlierInstructionGaveIt) {
     commands[15].arguments = {{"value", 0, 0}, {"flag", 0, 3}};
     ProgramBuilder p;
     p.label("SYSTEM_START").op(15, {{0, "B5"}, {1, "B1"}}).op(15, {{1, "B0"}}).wait(1000);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(integer(1010), 0);
     EXPECT_EQ(integer(1011), 1);
@@ -220,7 +219,7 @@ TEST_F(Dispatch, AHandlerThatRunsOutOfMemoryIsAnErrorThatStopsTheEngine) {
     machine.commands.slots[15] = runsOutOfMemory;
     ProgramBuilder p;
     p.label("SYSTEM_START").assign(1000, "B1").op(15).assign(1001, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     ASSERT_EQ(errors.codes(), std::vector<int>{100010});
     EXPECT_TRUE(errors.errors[0].stop);
@@ -236,7 +235,7 @@ TEST_F(Dispatch, OnlyTheLowByteOfAResultEndsTheRun) {
     machine.commands.slots[67] = returns513;
     ProgramBuilder p;
     p.label("SYSTEM_START").op(15).assign(1000, "B1").op(67).assign(1001, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(integer(1000), 1);
     EXPECT_EQ(integer(1001), 0);
@@ -252,10 +251,10 @@ TEST_F(Dispatch, ForgedCommandAndArgumentIdsAreNumberedErrors) {
     };
     for (const Case c : {Case{200, 0, kErrorUnknownCommand}, Case{121, 0, kErrorUnknownCommand},
                          Case{88, 7, kErrorUndefinedArgument}, Case{88, 255, kErrorUndefinedArgument}}) {
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(c.command, {{c.argument, "B1"}}).assign(1000, "B1");
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         rig->frame();
         EXPECT_EQ(rig->errors.codes(), std::vector<int>{c.error});
         EXPECT_EQ(rig->integer(1000), 0);
@@ -265,7 +264,7 @@ TEST_F(Dispatch, ForgedCommandAndArgumentIdsAreNumberedErrors) {
 TEST_F(Dispatch, AnArgumentWhoseEvaluationFailsStopsTheCommand) {
     ProgramBuilder p;
     p.label("SYSTEM_START").op(28, {{0, "V1300 B9 , B0 )"}}).assign(1000, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(errors.codes(), std::vector<int>{107010});
     EXPECT_EQ(host.fps, 60);
@@ -275,7 +274,7 @@ TEST_F(Dispatch, AnArgumentWhoseEvaluationFailsStopsTheCommand) {
 TEST_F(Dispatch, ThreadsRunNothingPastTheEndOfTheirScript) {
     ProgramBuilder p;
     p.label("SYSTEM_START").assign(1000, "H1000 B1 +", 0);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frames(3);
     EXPECT_EQ(integer(1000), 1);
     EXPECT_TRUE(errors.errors.empty());
@@ -284,15 +283,15 @@ TEST_F(Dispatch, ThreadsRunNothingPastTheEndOfTheirScript) {
 TEST_F(Dispatch, WhilePausedEachInstructionWaitsAndAStopThereYields) {
     ProgramBuilder p;
     p.label("SYSTEM_START").assign(1000, "B1").assign(1001, "B1").wait(1000);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     host.paused = true;
     frame();
     EXPECT_EQ(host.pauseWaits, 1);  // the wait loop ended the pause
     EXPECT_EQ(integer(1000), 1);
     EXPECT_EQ(integer(1001), 1);
 
-    auto rig = std::make_unique<MachineRig>();
-    ASSERT_TRUE(rig->load({p}));
+    auto rig = std::make_unique<AssembledScriptRig>();
+    ASSERT_TRUE(rig->loadPrograms({p}));
     rig->host.paused = true;
     rig->host.stopWhilePaused = true;
     rig->frame();
@@ -302,7 +301,7 @@ TEST_F(Dispatch, WhilePausedEachInstructionWaitsAndAStopThereYields) {
 TEST_F(Dispatch, DevelopmentModeAsksToEndAfterTheCursorVisitedAllFourCorners) {
     ProgramBuilder p;
     p.label("SYSTEM_START").label("top").assign(1000, "H1000 B1 +").op(42, {{0, text("top")}});
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     host.development = true;
     host.cursorPath = {{0, 0}, {8, 1071}, {1911, 3}, {1915, 1075}};
     host.answerYes = true;
