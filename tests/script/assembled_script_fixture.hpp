@@ -1,18 +1,32 @@
-// Scripts written in qvasm's source language, assembled in memory and run by a script machine on the fake
-// host of machine_fixture.hpp: the whole compiled set (catalogue, error texts, variables, labels, scripts) is
-// the one qvasm writes, so the commands see the names, value types and check kinds a game's compiler gives
-// them.
+// The one rig for script behaviour: a script machine on the fake host (fake_script_host.hpp) runs a set
+// written in qvasm's source language and assembled in memory. The whole compiled set (catalogue, error
+// texts, variables, labels, scripts) is the one qvasm writes, so the commands see the names, value types and
+// check kinds a game's compiler gives them.
 //
-// Checks name variables by number (declare them with `@NUMBER`) and compare texts in UTF-8. Errors can be
-// compared by number and stop flag, and by their text as the engine composes it from the set's error texts:
-// without the location header (errorTexts), or as shown, header included (MachineRig::composedTexts).
+// - Tables of AssembledCase rows, run by runAssembledCases, are the usual form: variables by number (declare
+//   them with `@NUMBER`, texts compared in UTF-8), errors by number, stop flag and text (as composed from the
+//   set's error texts, with or without the location header), message boxes, frames; hooks damage the files
+//   between assembling and loading, install command handlers and provide services before loading, or look at
+//   the machine after the frames.
+// - AssembledScriptRig (AssembledScriptFixture as a fixture) for tests that drive the machine step by step;
+//   loadPrograms runs programs written instruction by instruction with the tests' own encoder
+//   (compiled_set_fixture.hpp) for records no source gives.
+// - CommandFixture for a command's plain function on the rig's variables, evaluator and host.
+// Whole games run through runHeadless (tests/support/run_headless.hpp).
 #pragma once
 
 #include <gtest/gtest.h>
 
+// Tables of cases name only the fields that matter.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,7 +36,13 @@
 #include "base/error_reporter.hpp"
 #include "base/message_sink.hpp"
 #include "qvasm/qvasm.hpp"
-#include "script/machine_fixture.hpp"
+#include "script/builtin_system_variables.hpp"
+#include "script/compiled_set_fixture.hpp"
+#include "script/fake_script_host.hpp"
+#include "script/script_machine.hpp"
+#include "script/script_test_support.hpp"
+#include "script/thread_walk.hpp"
+#include "support/recording_message_sink.hpp"
 
 namespace qalen::test {
 
@@ -34,8 +54,31 @@ struct VariableCheck {
     ScriptValue expected;  // a text in UTF-8
 };
 
-class AssembledScriptRig : public MachineRig {
+// An error log that also stops the fake engine on a stop report, as the engine's reporter does, and hands
+// every report to the engine's reporter to compose its text.
+class StoppingErrors : public RecordingErrors {
   public:
+    using RecordingErrors::report;
+    void report(int code, const std::vector<ErrorArg>& args, bool stop) override {
+        RecordingErrors::report(code, args, stop);
+        if (host) host->errorStop = stop;
+        if (composer) composer->report(code, args, stop);
+    }
+    void reportWithoutLocation(int code, const std::vector<ErrorArg>& args, bool stop) override {
+        RecordingErrors::report(code, args, stop);
+        if (host) host->errorStop = stop;
+        if (composer) composer->reportWithoutLocation(code, args, stop);
+    }
+    FakeScriptHost* host = nullptr;
+    EngineErrorReporter* composer = nullptr;
+};
+
+class AssembledScriptRig : public SystemVariableContext {
+  public:
+    AssembledScriptRig();
+    AssembledScriptRig(const AssembledScriptRig&) = delete;
+    AssembledScriptRig& operator=(const AssembledScriptRig&) = delete;
+
     // Assembles a whole source and loads the set (which starts "SYSTEM" at SYSTEM_START). False after a
     // test failure that says why.
     bool loadSource(const std::string& source) { return assemble(source) && loadAssembled(); }
@@ -101,9 +144,64 @@ class AssembledScriptRig : public MachineRig {
         return true;
     }
 
+    // Builds the set from programs written instruction by instruction (script n = programs[n]) with the
+    // tests' own encoder and the command definitions in `commands`, and loads it; the variables
+    // 1000..1019 are integers, 1100.. doubles, 1200.. texts, 1300 a 4x3 integer array.
+    bool loadPrograms(std::vector<ProgramBuilder> programs);
+    // Runs passes as the frame cycle does: each pass counted, repeated while a rerun is requested.
+    void frame();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    std::int64_t integer(std::uint32_t number, std::int64_t element = 0) {
+        return machine.variables.readInteger(number, element);
+    }
+    std::string textOf(std::uint32_t number, std::int64_t element = 0) {
+        return std::string(machine.variables.readText(number, element));
+    }
+    double real(std::uint32_t number, std::int64_t element = 0) {
+        return machine.variables.readDouble(number, element);
+    }
+    ObjectNode* thread(std::string_view path) { return machine.threads.find_node(path, false); }
+
+    // SystemVariableContext
+    platform::LocalDateTime localTime() override { return {}; }
+    platform::LocalDateTime startTime() override { return {}; }
+    std::uint32_t timeGetTime() override { return host.timeGetTime(); }
+    std::int64_t scriptTimer(int) override { return 0; }
+    std::int64_t osVersionCode() override { return 90; }
+    std::uint64_t frameCount() override { return frameNumber; }
+    std::uint64_t threadPassCount() override { return host.passes; }
+    std::int64_t scriptListValue() override { return 0; }
+    std::span<const std::string> arguments() override { return {}; }
+    int argumentCount() override { return 0; }
+    CallValues* callParameters() override { return machine.callParameters(); }
+    const CallValues* returnValues() override { return machine.returnValues(); }
+    ThreadParameters* threadParameters() override { return machine.threadParameters(); }
+    std::int64_t innermostLoopCounter() override { return machine.innermostLoopCounter(); }
+
+    // The texts of the errors reported so far, as the engine composes them (location header and the game's
+    // error texts included), in UTF-8.
+    std::vector<std::string> composedTexts() const;
+
+    FakeScriptHost host;
+    StoppingErrors errors;
+    FileMapSource files{errors};
+    // Composes every report with the set's own error texts, which the machine installs at start-up. (Reports
+    // made by the composer itself, about a damaged error-text file, reach only `composed`.)
+    ::qalen::testing::RecordingMessageSink composed;
+    std::uint8_t composedStop = 0;
+    EngineErrorReporter composer{composed, composedStop};
+    ScriptMachine machine{host, errors, files, testKey(), &composer};
+    std::uint64_t frameNumber = 0;
+    std::vector<CommandSpec> commands = machineCommands();
+
   private:
     qvasm::Assembly assembly_;
 };
+
+// The rig as a test fixture.
+class AssembledScriptFixture : public ::testing::Test, public AssembledScriptRig {};
 
 // The location header the engine puts before the text of an error reported while a script runs.
 inline std::string locatedText(const std::string& file, int line, const std::string& text) {
@@ -112,41 +210,108 @@ inline std::string locatedText(const std::string& file, int line, const std::str
 
 struct ExpectedError {
     int code;
-    std::string text;  // as composed from the set's error texts, UTF-8
+    // As composed from the set's error texts, UTF-8; not compared when absent.
+    std::optional<std::string> text = std::nullopt;
+    // When set, the text is compared as shown, with the location header of this line of the case's body
+    // (1: its first line); otherwise without the header.
+    int bodyLine = 0;
+    bool stop = true;
 };
 
 // One script run: `body` holds SYSTEM_START's statements in "main.src", then any labels and further scripts.
+// Positional fields keep their order; the later ones are for the cases that need them.
 struct AssembledCase {
     const char* what;
     std::string body;
-    std::vector<VariableCheck> checks;
-    std::vector<ExpectedError> errors = {};
+    std::vector<VariableCheck> checks = {};
+    std::vector<ExpectedError> errors = {};  // in order; any other error fails the case
+    std::vector<std::string> messages = {};  // every message box text shown, UTF-8
     int frames = 1;
     std::function<void(AssembledScriptRig&)> beforeFirstFrame = {};
+    // Runs between assembling and loading: damages the files (`assembly().files`), installs command handlers
+    // (`machine.commands.slots[id] = handler`) and provides services (`machine.services.provide(x)`).
+    std::function<void(AssembledScriptRig&)> beforeLoading = {};
+    bool loads = true;  // false: the set fails to load and no frame runs
+    // When given: every error exactly as shown, header included (also those the error-text loader reports
+    // about a damaged error-text file), each with the stop flag.
+    std::optional<std::vector<std::string>> shownTexts = std::nullopt;
+    std::function<void(AssembledScriptRig&)> afterFrames = {};  // checks of what the variables cannot show
 };
 
-// Runs each case on a fresh machine: the declarations, then the case's script; checks the variables, and
-// the errors by number, text and stop flag (an error stops the engine).
-inline void runAssembledCases(std::string_view declarations, const std::vector<AssembledCase>& cases) {
-    for (const AssembledCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(
-            rig->loadSource(std::string(declarations) + "script \"main.src\"\nSYSTEM_START:\n" + c.body));
+// What every case of a table shares: the declarations before the script, statements after every body.
+struct AssembledScript {
+    std::string_view declarations;
+    std::string_view afterBody = "";
+
+    std::string sourceOf(const std::string& body) const {
+        return std::string(declarations).append(kScriptStart).append(body).append(afterBody);
+    }
+    // The source line of line `bodyLine` of a body.
+    int lineOf(int bodyLine) const {
+        const std::string before = std::string(declarations).append(kScriptStart);
+        return static_cast<int>(std::count(before.begin(), before.end(), '\n')) + bodyLine;
+    }
+    static constexpr std::string_view kScriptStart = "script \"main.src\"\nSYSTEM_START:\n";
+};
+
+// Runs one case on a fresh machine and checks the variables, the errors (number, stop flag, text), the
+// message boxes and whether the engine stops (an error with the stop flag stops it).
+inline void runAssembledCase(const AssembledScript& script, const AssembledCase& c) {
+    SCOPED_TRACE(c.what);
+    auto rig = std::make_unique<AssembledScriptRig>();
+    ASSERT_TRUE(rig->assemble(script.sourceOf(c.body)));
+    if (c.beforeLoading) c.beforeLoading(*rig);
+    EXPECT_EQ(rig->loadAssembled(), c.loads);
+    if (c.loads) {
         if (c.beforeFirstFrame) c.beforeFirstFrame(*rig);
         rig->frames(c.frames);
-        rig->expectValues(c.checks);
-        std::vector<int> codes;
-        std::vector<std::string> texts;
-        for (const ExpectedError& e : c.errors) {
-            codes.push_back(e.code);
-            texts.push_back(e.text);
-        }
-        EXPECT_EQ(rig->errors.codes(), codes);
-        EXPECT_EQ(rig->errorTexts(), texts);
-        EXPECT_TRUE(rig->allErrorsStop());
-        EXPECT_EQ(rig->host.quitting(), !c.errors.empty());
     }
+    rig->expectValues(c.checks);
+
+    std::vector<int> codes;
+    bool stops = false;
+    for (const ExpectedError& e : c.errors) {
+        codes.push_back(e.code);
+        stops = stops || e.stop;
+    }
+    EXPECT_EQ(rig->errors.codes(), codes);
+    if (rig->errors.errors.size() == c.errors.size()) {
+        const std::vector<std::string> plain = rig->errorTexts();
+        const std::vector<std::string> shown = rig->composedTexts();
+        const bool located = std::any_of(c.errors.begin(), c.errors.end(),
+                                         [](const ExpectedError& e) { return e.bodyLine != 0; });
+        if (located) {
+            EXPECT_EQ(shown.size(), c.errors.size()) << "every error shown once";
+        }
+        for (std::size_t i = 0; i < c.errors.size(); ++i) {
+            const ExpectedError& e = c.errors[i];
+            EXPECT_EQ(rig->errors.errors[i].stop, e.stop) << e.code;
+            if (!e.text) continue;
+            if (e.bodyLine == 0) {
+                EXPECT_EQ(plain.at(i), *e.text);
+            } else if (i < shown.size()) {
+                EXPECT_EQ(shown[i], locatedText("main.src", script.lineOf(e.bodyLine), *e.text));
+            } else {
+                ADD_FAILURE() << "error " << e.code << " was not shown";
+            }
+        }
+    }
+    if (c.shownTexts) {
+        EXPECT_EQ(rig->composedTexts(), *c.shownTexts);
+        for (const ReportedError& e : rig->composed.errors) EXPECT_TRUE(e.stop) << e.code;
+    }
+    EXPECT_EQ(rig->messageTexts(), c.messages);
+    if (c.loads) {
+        EXPECT_EQ(rig->host.quitting(), stops);
+    }
+    if (c.afterFrames) c.afterFrames(*rig);
+}
+
+inline void runAssembledCases(const AssembledScript& script, const std::vector<AssembledCase>& cases) {
+    for (const AssembledCase& c : cases) runAssembledCase(script, c);
+}
+inline void runAssembledCases(std::string_view declarations, const std::vector<AssembledCase>& cases) {
+    runAssembledCases(AssembledScript{declarations}, cases);
 }
 
 }  // namespace qalen::test

@@ -24,16 +24,19 @@ int recordLayer(ScriptMachine& m) {
 }
 
 TEST(CommandServices, AHandlerReachesTheServiceItsSubsystemProvided) {
-    AssembledScriptRig rig;
     RecordingLayers layers;
-    rig.machine.services.provide(layers);
-    rig.machine.commands.slots[1] = recordLayer;
-    ASSERT_TRUE(rig.runSource(R"(script "main.src"
-SYSTEM_START:
-    layer path="bg", x=12
-    layer path="bg", x=34
-    wait frames=1000
-)"));
+    runAssembledCases("",
+                      {{"two layer commands",
+                        "    layer path=\"bg\", x=12\n    layer path=\"bg\", x=34\n    wait frames=1000\n",
+                        {},
+                        {},
+                        {},
+                        1,
+                        {},
+                        [&layers](AssembledScriptRig& rig) {
+                            rig.machine.services.provide(layers);
+                            rig.machine.commands.slots[1] = recordLayer;
+                        }}});
     EXPECT_EQ(layers.calls, 2);
     EXPECT_EQ(layers.lastX, 34);
 }

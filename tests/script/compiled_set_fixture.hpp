@@ -1,6 +1,17 @@
-// Small compiled script sets built byte by byte, for the readers and the loader: each file is written with
-// its own layout (scripts scrambled with the key), so a test can also damage any field.
+// The tests' own encoder of compiled script sets, written apart from qvasm's so that each checks the other:
+// small sets built byte by byte for the readers and the loader (each file with its own layout, scripts
+// scrambled with the key, so a test can also damage any field), and programs written instruction by
+// instruction (ProgramBuilder) for the dispatch tests that need records no source gives. Scripts written
+// in qvasm's language run through the rig of assembled_script_fixture.hpp, which loads these programs too.
+//
+// ProgramBuilder: each instruction names its command id and its argument records (argument id, expression
+// in the notation of script_test_support.hpp, selector, extra byte), or records that carry an instruction
+// index in their length field as the compiler writes them. Labels name instruction indexes. The command
+// definitions (machineCommands) follow the commands the machine implements.
 #pragma once
+
+// Tables of records and cases name only the fields that matter.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include <algorithm>
 #include <cstdint>
@@ -290,5 +301,104 @@ struct LoaderParts {
     ScriptLoader loader{{files, log, variables, evaluator, hooks}, test::testKey()};
     LoaderParts() { hooks.loader = &loader; }
 };
+
+struct Arg {
+    std::uint8_t id = 0;
+    std::string expr;  // notation of script_test_support.hpp; empty with `index` set
+    std::uint8_t selector = 1;
+    std::uint8_t extra = 0;
+    std::optional<std::uint32_t> index;  // a record carrying an instruction index in its length field
+};
+
+// Indexes carried by records: a label name resolved when the set is built.
+struct IndexArg {
+    std::uint8_t id = 0;
+    std::string label;
+};
+
+class ProgramBuilder {
+  public:
+    explicit ProgramBuilder(std::string name = "main.src") : name_(std::move(name)) {}
+
+    std::uint32_t here() const { return static_cast<std::uint32_t>(code_.size()); }
+    ProgramBuilder& label(const std::string& name) {
+        labels_.push_back({name, here()});
+        return *this;
+    }
+    ProgramBuilder& op(std::uint8_t command, std::vector<Arg> args = {}, std::uint16_t signature = 0,
+                       std::vector<IndexArg> indexes = {}) {
+        InstructionSpec ins;
+        ins.command = command;
+        ins.signature = signature;
+        ins.line = 100 + here();
+        for (const Arg& a : args) {
+            if (a.index) {
+                ArgSpec s;
+                s.id = a.id;
+                s.length = *a.index;
+                ins.args.push_back(s);
+                continue;
+            }
+            ArgSpec s = expressionArg(data_, a.id, expressionBytes(a.expr), a.selector);
+            s.extra = a.extra;
+            ins.args.push_back(s);
+        }
+        for (const IndexArg& ia : indexes) {
+            pendingIndexes_.push_back({here(), ins.args.size(), ia.label});
+            ArgSpec s;
+            s.id = ia.id;
+            ins.args.push_back(s);
+        }
+        code_.push_back(std::move(ins));
+        return *this;
+    }
+    // Shorthands: `var op= value` (operator byte 0..8), a frame wait, a jump to a label, a thread start.
+    ProgramBuilder& assign(std::uint32_t var, const std::string& value, std::uint8_t op = 0) {
+        return this->op(53, {{0, std::string("H").append(std::to_string(var)), 1, op}, {1, value}});
+    }
+    ProgramBuilder& wait(std::int64_t frames) {
+        return op(104, {{0, std::string("L").append(std::to_string(frames))}});
+    }
+    ProgramBuilder& jump(const std::string& label) {
+        return op(42, {{0, std::string("M\"").append(label).append("\"")}});
+    }
+
+    // The instruction indexes named by labels, filled in once every label is known.
+    void resolve() {
+        for (const Pending& p : pendingIndexes_)
+            code_[p.instruction].args[p.arg].length = labelIndex(p.label);
+        pendingIndexes_.clear();
+    }
+    std::uint32_t labelIndex(const std::string& name) const {
+        for (const auto& l : labels_)
+            if (l.first == name) return l.second;
+        return 0;
+    }
+
+    const std::string& name() const { return name_; }
+    std::vector<InstructionSpec>& code() { return code_; }
+    const Bytes& data() const { return data_; }
+    const std::vector<std::pair<std::string, std::uint32_t>>& labels() const { return labels_; }
+
+  private:
+    struct Pending {
+        std::uint32_t instruction;
+        std::size_t arg;
+        std::string label;
+    };
+    std::string name_;
+    std::vector<InstructionSpec> code_;
+    Bytes data_;
+    std::vector<std::pair<std::string, std::uint32_t>> labels_;
+    std::vector<Pending> pendingIndexes_;
+};
+
+// The command definitions the tests use: every id defined, with the argument lists of the machine's commands.
+std::vector<CommandSpec> machineCommands();
+
+// Expression shorthands.
+inline std::string text(std::string_view s) {
+    return std::string("M\"").append(s).append("\"");
+}
 
 }  // namespace qalen::test

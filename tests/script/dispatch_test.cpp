@@ -6,12 +6,11 @@
 #include "base/error_codes.hpp"
 #include "script/assembled_script_fixture.hpp"
 #include "script/command_table.hpp"
-#include "script/machine_fixture.hpp"
 
 namespace qalen::test {
 namespace {
 
-using Dispatch = MachineFixture;
+using Dispatch = AssembledScriptFixture;
 
 TEST_F(Dispatch, SystemThreadStartsAtSystemStartAndRunsUntilAHandlerYields) {
     ProgramBuilder p;
@@ -21,7 +20,7 @@ TEST_F(Dispatch, SystemThreadStartsAtSystemStartAndRunsUntilAHandlerYields) {
         .assign(1002, "B8")
         .wait(1)
         .assign(1003, "B9");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(integer(1000), 0);
     EXPECT_EQ(integer(1001), 7);
@@ -35,7 +34,7 @@ TEST_F(Dispatch, SystemThreadStartsAtSystemStartAndRunsUntilAHandlerYields) {
 TEST_F(Dispatch, MissingStartLabelFailsTheLoad) {
     ProgramBuilder p;
     p.label("START").assign(1000, "B1");
-    EXPECT_FALSE(load({p}));
+    EXPECT_FALSE(loadPrograms({p}));
     EXPECT_EQ(errors.codes(), std::vector<int>{108180});
 }
 
@@ -45,11 +44,11 @@ TEST(CommandTable, EveryIdBehavesAsItsSlotKind) {
         const CommandSlotKind kind = builtInSlotKind(id);
         if (kind == CommandSlotKind::Machine) continue;
         SCOPED_TRACE(id);
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(static_cast<std::uint8_t>(id)).assign(1000, "B1");
         p.op(static_cast<std::uint8_t>(id)).assign(1001, "B1").wait(1000);
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         rig->frame();
         if (kind == CommandSlotKind::Unknown) {
             ASSERT_EQ(rig->errors.codes(), std::vector<int>{error_code::kUnknownCommand});
@@ -113,10 +112,10 @@ TEST(ArgumentChecks, EachCheckKindAcceptsItsRangeAndReportsItsError) {
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.value);
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(66, {{static_cast<std::uint8_t>(c.kind), c.value}}).assign(1000, "B1");
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         rig->frame();
         if (c.error == 0) {
             EXPECT_TRUE(rig->errors.errors.empty());
@@ -143,30 +142,46 @@ argument 66 4 a24 check=24
 argument 66 5 a25 check=25
 argument 66 6 a28 check=28
 argument 66 7 a27 check=27
-script "main.src"
-SYSTEM_START:
 )";
-    const std::pair<const char*, const char*> cases[] = {
-        {"check66 a2=0", "check66: a2 = 0 must be at least 1."},
-        {"check66 a17=100", "check66: a17 = 100 is outside the range 128..1024."},
-        {"check66 a17=1025", "check66: a17 = 1025 is outside the range 128..1024."},
-        {"check66 a24=16777216", "check66: a24 = 16777216 must be -1 or 0..0xFFFFFF."},
-        {"check66 a25=-1", "check66: a25 = -1 must be 0..0xFFFFFF."},
-        {"check66 a28=4", "check66: a28 = 4 must not be above 3."},
-        {"check66 a28=-1", "check66: a28 = -1 must not be negative."},
-        {"check66 a27=480", "check66: a27 = 480 is outside the range 0..479."},
-        {"check66 #9 = 1", "[internal error] check66: the argument #9 is not defined for this command."},
-        {"cmd 117", "[internal error] Unknown command."},
-    };
-    for (auto [statement, text] : cases) {
-        SCOPED_TRACE(statement);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(
-            rig->runSource(std::string(kCatalogue) + "    " + statement + "\n    wait frames=1000\n"));
-        EXPECT_EQ(rig->composedTexts(), std::vector<std::string>{locatedText("main.src", 9, text)});
-        ASSERT_EQ(rig->composed.errors.size(), 1u);
-        EXPECT_TRUE(rig->composed.errors[0].stop);
-    }
+    runAssembledCases(
+        AssembledScript{kCatalogue, "\n    wait frames=1000\n"},
+        {
+            {"check66 a2=0", "    check66 a2=0", {}, {{101010, "check66: a2 = 0 must be at least 1.", 1}}},
+            {"check66 a17=100",
+             "    check66 a17=100",
+             {},
+             {{101000, "check66: a17 = 100 is outside the range 128..1024.", 1}}},
+            {"check66 a17=1025",
+             "    check66 a17=1025",
+             {},
+             {{101000, "check66: a17 = 1025 is outside the range 128..1024.", 1}}},
+            {"check66 a24=16777216",
+             "    check66 a24=16777216",
+             {},
+             {{101020, "check66: a24 = 16777216 must be -1 or 0..0xFFFFFF.", 1}}},
+            {"check66 a25=-1",
+             "    check66 a25=-1",
+             {},
+             {{101030, "check66: a25 = -1 must be 0..0xFFFFFF.", 1}}},
+            {"check66 a28=4",
+             "    check66 a28=4",
+             {},
+             {{101210, "check66: a28 = 4 must not be above 3.", 1}}},
+            {"check66 a28=-1",
+             "    check66 a28=-1",
+             {},
+             {{101220, "check66: a28 = -1 must not be negative.", 1}}},
+            {"check66 a27=480",
+             "    check66 a27=480",
+             {},
+             {{101000, "check66: a27 = 480 is outside the range 0..479.", 1}}},
+            {"check66 #9 = 1",
+             "    check66 #9 = 1",
+             {},
+             {{kErrorUndefinedArgument,
+               "[internal error] check66: the argument #9 is not defined for this command.", 1}}},
+            {"cmd 117", "    cmd 117", {}, {{kErrorUnknownCommand, "[internal error] Unknown command.", 1}}},
+        });
 }
 
 // A handler that records where arguments 0 and 1 were found.
@@ -189,7 +204,7 @@ TEST_F(Dispatch, AnOmittedArgumentIsNotMappedAfterAnEarlierInstructionGaveIt) {
     commands[15].arguments = {{"value", 0, 0}, {"flag", 0, 3}};
     ProgramBuilder p;
     p.label("SYSTEM_START").op(15, {{0, "B5"}, {1, "B1"}}).op(15, {{1, "B0"}}).wait(1000);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(integer(1010), 0);
     EXPECT_EQ(integer(1011), 1);
@@ -205,7 +220,7 @@ TEST_F(Dispatch, AHandlerThatRunsOutOfMemoryIsAnErrorThatStopsTheEngine) {
     machine.commands.slots[15] = runsOutOfMemory;
     ProgramBuilder p;
     p.label("SYSTEM_START").assign(1000, "B1").op(15).assign(1001, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     ASSERT_EQ(errors.codes(), std::vector<int>{100010});
     EXPECT_TRUE(errors.errors[0].stop);
@@ -221,7 +236,7 @@ TEST_F(Dispatch, OnlyTheLowByteOfAResultEndsTheRun) {
     machine.commands.slots[67] = returns513;
     ProgramBuilder p;
     p.label("SYSTEM_START").op(15).assign(1000, "B1").op(67).assign(1001, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(integer(1000), 1);
     EXPECT_EQ(integer(1001), 0);
@@ -238,10 +253,10 @@ TEST_F(Dispatch, ForgedCommandAndArgumentIdsAreNumberedErrors) {
     for (const Case c :
          {Case{200, 0, error_code::kUnknownCommand}, Case{121, 0, error_code::kUnknownCommand},
           Case{88, 7, error_code::kUndefinedArgument}, Case{88, 255, error_code::kUndefinedArgument}}) {
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(c.command, {{c.argument, "B1"}}).assign(1000, "B1");
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         rig->frame();
         EXPECT_EQ(rig->errors.codes(), std::vector<int>{c.error});
         EXPECT_EQ(rig->integer(1000), 0);
@@ -251,7 +266,7 @@ TEST_F(Dispatch, ForgedCommandAndArgumentIdsAreNumberedErrors) {
 TEST_F(Dispatch, AnArgumentWhoseEvaluationFailsStopsTheCommand) {
     ProgramBuilder p;
     p.label("SYSTEM_START").op(28, {{0, "V1300 B9 , B0 )"}}).assign(1000, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(errors.codes(), std::vector<int>{107010});
     EXPECT_EQ(host.fps, 60);
@@ -261,7 +276,7 @@ TEST_F(Dispatch, AnArgumentWhoseEvaluationFailsStopsTheCommand) {
 TEST_F(Dispatch, ThreadsRunNothingPastTheEndOfTheirScript) {
     ProgramBuilder p;
     p.label("SYSTEM_START").assign(1000, "H1000 B1 +", 0);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frames(3);
     EXPECT_EQ(integer(1000), 1);
     EXPECT_TRUE(errors.errors.empty());
@@ -270,15 +285,15 @@ TEST_F(Dispatch, ThreadsRunNothingPastTheEndOfTheirScript) {
 TEST_F(Dispatch, WhilePausedEachInstructionWaitsAndAStopThereYields) {
     ProgramBuilder p;
     p.label("SYSTEM_START").assign(1000, "B1").assign(1001, "B1").wait(1000);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     host.paused = true;
     frame();
     EXPECT_EQ(host.pauseWaits, 1);  // the wait loop ended the pause
     EXPECT_EQ(integer(1000), 1);
     EXPECT_EQ(integer(1001), 1);
 
-    auto rig = std::make_unique<MachineRig>();
-    ASSERT_TRUE(rig->load({p}));
+    auto rig = std::make_unique<AssembledScriptRig>();
+    ASSERT_TRUE(rig->loadPrograms({p}));
     rig->host.paused = true;
     rig->host.stopWhilePaused = true;
     rig->frame();
@@ -288,7 +303,7 @@ TEST_F(Dispatch, WhilePausedEachInstructionWaitsAndAStopThereYields) {
 TEST_F(Dispatch, DevelopmentModeAsksToEndAfterTheCursorVisitedAllFourCorners) {
     ProgramBuilder p;
     p.label("SYSTEM_START").label("top").assign(1000, "H1000 B1 +").op(42, {{0, text("top")}});
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     host.development = true;
     host.cursorPath = {{0, 0}, {8, 1071}, {1911, 3}, {1915, 1075}};
     host.answerYes = true;

@@ -38,9 +38,11 @@ constexpr const char* kPrologue = "    i34[2, 1] = 21\n    i34[1, 3] = 13\n    d
 constexpr std::uint32_t IB = 1000, IA = 1001, I34 = 1002, DB = 1003, TB = 1005, TA = 1006, IR = 1007,
                         DR = 1008, TR = 1009;
 
+// Every body starts with the prologue and ends in a long wait, so one frame runs it once.
+constexpr AssembledScript kScript{kVariables, "    wait frames=1000\n"};
+
 std::string source(const std::string& body) {
-    return std::string(kVariables) + "script \"main.src\"\nSYSTEM_START:\n" + kPrologue + body +
-           "    wait frames=1000\n";
+    return kScript.sourceOf(kPrologue + body);
 }
 
 struct Row {
@@ -51,7 +53,7 @@ struct Row {
 
 // Assigns row k to element k of the result array of its kind, all in one script, and checks every element.
 void runRows(const std::vector<Row>& rows, const std::string& setup = "") {
-    std::string body = setup;
+    std::string body = kPrologue + setup;
     std::vector<Check> checks;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const Row& r = rows[k];
@@ -69,12 +71,7 @@ void runRows(const std::vector<Row>& rows, const std::string& setup = "") {
             body += "    " + target + " = " + r.value + "\n";
         checks.push_back({number, static_cast<std::int64_t>(k), r.expected});
     }
-    auto rig = std::make_unique<AssembledScriptRig>();
-    ASSERT_TRUE(rig->runSource(source(body)));
-    EXPECT_TRUE(rig->errors.errors.empty()) << rig->errors.codes().front();
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        EXPECT_EQ(rig->valueOf(checks[k]), rows[k].expected)
-            << rows[k].value << " (selector " << rows[k].selector << ")";
+    runAssembledCases(kScript, {{"one assignment per row", body, checks}});
 }
 
 TEST(ExpressionScripts, IntegerArithmeticAndComparisons) {
@@ -293,30 +290,14 @@ TEST(ExpressionScripts, ConstantLabelsAreResolvedWhenTheScriptLoads) {
     EXPECT_EQ(rig->valueOf({IR, 1, 0}), Value(std::int64_t{2}));
 }
 
-struct ErrorRow {
-    const char* statement;  // ends the script's run
-    int code;
-    const char* text;  // the set's text for the code, UTF-8
-};
-
-// Each statement stops the engine with its error, composed with the location of the statement; the variable
-// it assigns keeps its value.
-void runErrorRows(const std::vector<ErrorRow>& rows) {
-    for (const ErrorRow& r : rows) {
-        SCOPED_TRACE(r.statement);
-        const std::string before =
-            std::string(kVariables) + "script \"main.src\"\nSYSTEM_START:\n" + kPrologue;
-        const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(rig->runSource(before + "    " + r.statement + "\n    ir[0] = 1\n"));
-        ASSERT_EQ(rig->errors.codes(), std::vector<int>{r.code});
-        EXPECT_TRUE(rig->errors.errors[0].stop);
-        EXPECT_TRUE(rig->host.quitting());
-        EXPECT_EQ(rig->composedTexts(), std::vector<std::string>{locatedText("main.src", line, r.text)});
-        EXPECT_EQ(rig->valueOf({IB, 0, 0}), Value(std::int64_t{5}));
-        EXPECT_EQ(rig->valueOf({TB, 0, ""}), Value(std::string("abc")));
-        EXPECT_EQ(rig->valueOf({IR, 0, 0}), Value(std::int64_t{0}));
-    }
+// A statement that stops the engine with its error, composed with the location of the statement; the
+// variable it assigns keeps its value and the statement after it does not run.
+AssembledCase errorCase(const std::string& statement, int code, const char* text) {
+    constexpr int kStatementLine = 4;  // after the prologue's three
+    return {"",
+            kPrologue + ("    " + statement + "\n    ir[0] = 1\n"),
+            {{IB, 0, 5}, {TB, 0, "abc"}, {IR, 0, 0}},
+            {{code, text, kStatementLine}}};
 }
 
 TEST(ExpressionScripts, EvaluatorErrorsWithTheirTexts) {
@@ -331,41 +312,44 @@ TEST(ExpressionScripts, EvaluatorErrorsWithTheirTexts) {
     for (int k = 0; k < 1024; ++k) texts += "M \"a\" , ";
     deep += "}";
     texts += "}";
-    runErrorRows({
-        {deep.c_str(), 900030, kUnknown},
-        {texts.c_str(), 900030, kUnknown},
-        {"ib = { B 1 rec 0x7E x\"\" }", 900030, kUnknown},
-        {"ib = { B 1 rec 0x51 x\"\" }", 900030, kUnknown},
-        {"let target = ib, value(sel=5) = 1", 900030, kUnknown},
-        {"let target = ib, value(sel=0) = 1", 900030, kUnknown},
-        {"ib = { rec 0x42 x\"\" }", 900030, kUnknown},      // an operand too short
-        {"tb = { rec 0x4D x\"2261\" }", 900030, kUnknown},  // no closing delimiter
-        {"ib = { B 1 + }", 900030, kUnknown},               // an operand missing
-        {"ib = { V 1001 B 0 ) ) }", 900030, kUnknown},      // a subscript closed twice
-        {"ib = { M \"a\" B 1 + }", 160010, kMixed},
-        {"ib = { B 1 M \"a\" = }", 160010, kMixed},
-        {"ib = { M \"a\" B 1 ! }", 160010, kMixed},
-        {"ib = { V 1001 M \"x\" ) }", 160010, kMixed},
-        {"ib = { V 1002 B 1 ) }", 107020, kCount},
-        {"ib = { V 1002 B 1 , B 1 , B 1 ) }", 107020, kCount},
-        {"ib = { V 1000 B 0 ) }", 107020, kCount},  // a variable without dimensions takes no subscript
-        {"ib = $50[`i34, 1]", 107020, kCount},
-        {"ib = { V 50 ) }", 107020, kCount},
-        {"ib = ia[5]", 107010, kRange},
-        {"ib = ia[-1]", 107010, kRange},
-        {"ib = i34[3, 0]", 107010, kRange},
-        {"ib = i34[0, 4]", 107010, kRange},
-        {"ib = $50[`i34, 2, 4]", 107010, kRange},
-        {"ib = { H 60000 }", 108010, "The variable does not exist."},
-        {"ib = { V 60000 B 0 ) }", 108010, "The variable does not exist."},
-        {"ib = $50[{ L 281474976710656 }]", 108010, "The variable does not exist."},
-        {"ib = num(\"12a\")", 108210, "The text cannot be read as a number."},
-        {"ib = num(\"1 2\")", 108210, "The text cannot be read as a number."},
-        {"ib = num(\"あ\")", 108210, "The text cannot be read as a number."},
-        {"ib = $50[`tb]", 108230, kKind},
-        {"tb = $52[`ib]", 108230, kKind},
-        {"ib = $50[`$49]", 108230, kKind},  // never a system variable
-    });
+    std::vector<AssembledCase> cases = {
+        errorCase(deep, 900030, kUnknown),
+        errorCase(texts, 900030, kUnknown),
+        errorCase("ib = { B 1 rec 0x7E x\"\" }", 900030, kUnknown),
+        errorCase("ib = { B 1 rec 0x51 x\"\" }", 900030, kUnknown),
+        errorCase("let target = ib, value(sel=5) = 1", 900030, kUnknown),
+        errorCase("let target = ib, value(sel=0) = 1", 900030, kUnknown),
+        errorCase("ib = { rec 0x42 x\"\" }", 900030, kUnknown),      // an operand too short
+        errorCase("tb = { rec 0x4D x\"2261\" }", 900030, kUnknown),  // no closing delimiter
+        errorCase("ib = { B 1 + }", 900030, kUnknown),               // an operand missing
+        errorCase("ib = { V 1001 B 0 ) ) }", 900030, kUnknown),      // a subscript closed twice
+        errorCase("ib = { M \"a\" B 1 + }", 160010, kMixed),
+        errorCase("ib = { B 1 M \"a\" = }", 160010, kMixed),
+        errorCase("ib = { M \"a\" B 1 ! }", 160010, kMixed),
+        errorCase("ib = { V 1001 M \"x\" ) }", 160010, kMixed),
+        errorCase("ib = { V 1002 B 1 ) }", 107020, kCount),
+        errorCase("ib = { V 1002 B 1 , B 1 , B 1 ) }", 107020, kCount),
+        errorCase("ib = { V 1000 B 0 ) }", 107020,
+                  kCount),  // a variable without dimensions takes no subscript
+        errorCase("ib = $50[`i34, 1]", 107020, kCount),
+        errorCase("ib = { V 50 ) }", 107020, kCount),
+        errorCase("ib = ia[5]", 107010, kRange),
+        errorCase("ib = ia[-1]", 107010, kRange),
+        errorCase("ib = i34[3, 0]", 107010, kRange),
+        errorCase("ib = i34[0, 4]", 107010, kRange),
+        errorCase("ib = $50[`i34, 2, 4]", 107010, kRange),
+        errorCase("ib = { H 60000 }", 108010, "The variable does not exist."),
+        errorCase("ib = { V 60000 B 0 ) }", 108010, "The variable does not exist."),
+        errorCase("ib = $50[{ L 281474976710656 }]", 108010, "The variable does not exist."),
+        errorCase("ib = num(\"12a\")", 108210, "The text cannot be read as a number."),
+        errorCase("ib = num(\"1 2\")", 108210, "The text cannot be read as a number."),
+        errorCase("ib = num(\"あ\")", 108210, "The text cannot be read as a number."),
+        errorCase("ib = $50[`tb]", 108230, kKind),
+        errorCase("tb = $52[`ib]", 108230, kKind),
+        errorCase("ib = $50[`$49]", 108230, kKind),  // never a system variable
+    };
+    for (AssembledCase& c : cases) c.what = c.body.c_str();
+    runAssembledCases(kScript, cases);
 }
 
 }  // namespace

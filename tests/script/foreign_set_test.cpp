@@ -44,9 +44,8 @@ var int ib @1000 = 5
 var int ia @1001
 var double da @1002
 var text ta @1003
-script "main.src"
-SYSTEM_START:
-    ib = 6
+)";
+constexpr const char* kStatements = R"(    ib = 6
     ib += 7.0 / 2
     dim int ia[3] = 4
     dim double da[2] = 7.0 / 2
@@ -55,34 +54,38 @@ SYSTEM_START:
     goto NEXT
 NEXT:
 )";
-// The line of the statement after NEXT.
-int lastLine() {
-    const std::string_view s = kCatalogueAndTexts;
-    return static_cast<int>(std::count(s.begin(), s.end(), '\n')) + 1;
-}
+constexpr int kLastLine = 9;  // of the body: the statement after NEXT
 
 TEST(ForeignSet, RunsByTheIdsWithItsOwnNamesAndTexts) {
-    struct Case {
-        const char* last;  // the statement after NEXT
-        std::string text;  // its error as composed, UTF-8
+    const std::vector<Check> checks = {
+        {1000, 0, 9}, {1001, 2, 4}, {1002, 1, 3.5}, {1003, 0, "x9"}, {1003, 1, "x9y"}};
+    const auto threeElements = [](AssembledScriptRig& rig) {
+        EXPECT_EQ(rig.machine.variables.find(1001)->elementCount, 3);
     };
-    const Case cases[] = {
-        {"ib = ia[3]", "添字が範囲外です。"},
-        {"dim int ia[2] = -1", "整数配列 の 初期値 が -1 です（0 以上）。"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.last);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(
-            rig->runSource(std::string(kCatalogueAndTexts) + "    " + c.last + "\n    待機 フレーム=1000\n"));
-        EXPECT_EQ(rig->composedTexts(),
-                  std::vector<std::string>{locatedText("main.src", lastLine(), c.text)});
-        const std::vector<Check> checks = {
-            {1000, 0, 9}, {1001, 2, 4}, {1002, 1, 3.5}, {1003, 0, "x9"}, {1003, 1, "x9y"}};
-        for (const Check& check : checks)
-            EXPECT_EQ(rig->valueOf(check), check.expected) << check.number << "[" << check.element << "]";
-        EXPECT_EQ(rig->machine.variables.find(1001)->elementCount, 3);
-    }
+    const std::string last = "\n    待機 フレーム=1000\n";
+    runAssembledCases(kCatalogueAndTexts,
+                      {{"ib = ia[3]",
+                        kStatements + ("    ib = ia[3]" + last),
+                        checks,
+                        {{107010, "添字が範囲外です。", kLastLine}},
+                        {},
+                        1,
+                        {},
+                        {},
+                        true,
+                        std::nullopt,
+                        threeElements},
+                       {"dim int ia[2] = -1",
+                        kStatements + ("    dim int ia[2] = -1" + last),
+                        checks,
+                        {{101010, "整数配列 の 初期値 が -1 です（0 以上）。", kLastLine}},
+                        {},
+                        1,
+                        {},
+                        {},
+                        true,
+                        std::nullopt,
+                        threeElements}});
 }
 
 // Another compiler may share expression bytes between records and lay them out in any order: records are

@@ -23,10 +23,8 @@ using Check = VariableCheck;
 namespace forge = qvasm::forge;
 using Section = forge::Section;
 
-constexpr const char* kSource = R"(var int ib @1000 = 5
-script "main.src"
-SYSTEM_START:
-    ib = 6
+constexpr const char* kDeclarations = "var int ib @1000 = 5\n";
+constexpr const char* kBody = R"(    ib = 6
     ib = ib + 1
     goto NEXT
 NEXT:
@@ -52,9 +50,28 @@ struct Case {
     const char* what;
     std::function<bool(qvasm::FileMap&)> damage;
     bool startsUp;
-    std::vector<std::string> texts;  // composed, UTF-8; each with the stop flag
-    std::int64_t ib;                 // what the scripts left
+    std::vector<int> codes;
+    std::vector<std::string> texts;  // as shown, UTF-8; each with the stop flag
+    std::int64_t ib;                 // what the scripts left; 0: not looked at
 };
+
+// The damage done between assembling and loading; the set's scripts run two frames when it starts up.
+AssembledCase damagedSet(const Case& c) {
+    std::vector<ExpectedError> errors;
+    for (int code : c.codes) errors.push_back({code});
+    std::vector<VariableCheck> checks;
+    if (c.ib != 0) checks.push_back({1000, 0, c.ib});
+    return {c.what,
+            kBody,
+            checks,
+            errors,
+            {},
+            2,
+            {},
+            [damage = c.damage](AssembledScriptRig& rig) { ASSERT_TRUE(damage(rig.assembly().files)); },
+            c.startsUp,
+            c.texts};
+}
 
 // The index in the label file of the label called `name`.
 std::size_t labelIndex(const qvasm::Assembly& a, const std::string& name) {
@@ -67,7 +84,8 @@ std::size_t labelIndex(const qvasm::Assembly& a, const std::string& name) {
 
 TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
     const forge::Key key = DataKeys{}.scriptKey();
-    const qvasm::Assembly clean = qvasm::assembleToMemory(kSource);
+    const AssembledScript script{kDeclarations};
+    const qvasm::Assembly clean = qvasm::assembleToMemory(script.sourceOf(kBody));
     ASSERT_TRUE(clean.ok) << clean.errorText();
     const std::size_t start = labelIndex(clean, "SYSTEM_START");
     const std::size_t other = labelIndex(clean, "OTHER");
@@ -76,67 +94,79 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
     const std::string located = "[対象ファイル]\nmain.src\n\n[場所]\n";
 
     const std::vector<Case> cases = {
-        {"nothing damaged", [](qvasm::FileMap&) { return true; }, true, {}, 20},
+        {"nothing damaged", [](qvasm::FileMap&) { return true; }, true, {}, {}, 20},
         // Script sections and header fields: the start script cannot be read and runs nothing.
         {"instruction section cut short",
          [&](qvasm::FileMap& f) { return forge::truncateSection(f, 0, Section::Instructions, 2, key); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         {"argument section cut short",
          [&](qvasm::FileMap& f) { return forge::truncateSection(f, 0, Section::Arguments, 13, key); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         {"expression section cut short",
          [&](qvasm::FileMap& f) { return forge::truncateSection(f, 0, Section::Expressions, 3, key); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         {"line section cut short",
          [&](qvasm::FileMap& f) { return forge::truncateSection(f, 0, Section::Lines, 19, key); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         {"file cut inside the header",
          [&](qvasm::FileMap& f) { return forge::truncateFile(f, main, 20); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         {"instruction count lies",
          [&](qvasm::FileMap& f) { return forge::setScriptHeaderWord(f, 0, 2, 0xFFFFFFFF); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         {"expression section size lies",
          [&](qvasm::FileMap& f) { return forge::setScriptHeaderWord(f, 0, 5, 0x7FFFFFFF); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         {"argument count lies",
          [&](qvasm::FileMap& f) { return forge::setArgumentCount(f, 0, 4, 255, key); },
          true,
+         {104010},
          {unreadable(main)},
          5},
         // Records that point outside the expression section: the instruction reports when it runs.
         {"expression length past the section",
          [&](qvasm::FileMap& f) { return forge::setArgumentRecord(f, 0, 1, 1, {.length = 0xFFFFFFF0}, key); },
          true,
+         {900030},
          {located + "5 行目\n\n[内容]\n\n[internal error] Unknown operation in a compiled expression."},
          6},
         {"expression offset past the section",
          [&](qvasm::FileMap& f) { return forge::setArgumentRecord(f, 0, 1, 1, {.offset = 0xFFFFFFFF}, key); },
          true,
+         {900030},
          {located + "5 行目\n\n[内容]\n\n[internal error] Unknown operation in a compiled expression."},
          6},
         {"unknown operation code",
          [&](qvasm::FileMap& f) { return forge::setOperationCode(f, 0, 1, 1, 0, 0x7E, key); },
          true,
+         {900030},
          {located + "5 行目\n\n[内容]\n\n[internal error] Unknown operation in a compiled expression."},
          6},
         {"unknown command",
          [&](qvasm::FileMap& f) { return forge::setCommand(f, 0, 1, 117, key); },
          true,
+         {900050},
          {located + "5 行目\n\n[内容]\n\n[internal error] Unknown command."},
          6},
         // Label tables.
@@ -144,56 +174,67 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
          [&](qvasm::FileMap& f) { return forge::setLabel(f, start, {.instruction = 500}); },
          true,
          {},
+         {},
          5},
         {"start label in a script that does not exist",
          [&](qvasm::FileMap& f) { return forge::setLabel(f, start, {.script = 9}); },
          true,
+         {104060},
          {missing("qvbin\\qvt00009.qbn")},
          5},
         {"start label with another hash",
          [&](qvasm::FileMap& f) { return forge::setLabel(f, start, {.hash = startHash ^ 1}); },
          false,
+         {108180},
          {"The label [SYSTEM_START] does not exist."},
          5},
         {"start label's hash group starting past the table",
          [&](qvasm::FileMap& f) { return forge::setLabelBucket(f, startHash >> 24, 3); },
          false,
+         {108180},
          {"The label [SYSTEM_START] does not exist."},
          5},
         {"jump target in a script that does not exist",
          [&](qvasm::FileMap& f) { return forge::setLabel(f, other, {.script = 9}); },
          true,
+         {104060},
          {located + "9 行目\n\n[内容]\n\n" + missing("qvbin\\qvt00009.qbn")},
          10},
         {"jump target's script cut short",
          [&](qvasm::FileMap& f) { return forge::truncateSection(f, 1, Section::Arguments, 5, key); },
          true,
+         {104010},
          {located + "9 行目\n\n[内容]\n\n" + unreadable("qvbin\\qvt00001.qbn")},
          10},
         {"jump target's script missing",
          [&](qvasm::FileMap& f) { return forge::removeFile(f, "qvbin\\qvt00001.qbn"); },
          true,
+         {104060},
          {located + "9 行目\n\n[内容]\n\n" + missing("qvbin\\qvt00001.qbn")},
          10},
         {"label file cut short",
          [&](qvasm::FileMap& f) { return forge::truncateFile(f, "qvbin\\qvl.qbn", 1040); },
          false,
+         {104010},
          {unreadable("qvbin\\qvl.qbn")},
          5},
         {"label count lies",
          [&](qvasm::FileMap& f) { return forge::patchU32(f, "qvbin\\qvl.qbn", 8, 0xFFFFFFFF); },
          false,
+         {104010},
          {unreadable("qvbin\\qvl.qbn")},
          5},
         // The other files of the set.
         {"script list count lies",
          [&](qvasm::FileMap& f) { return forge::patchU32(f, "qvbin\\qvt_list.qbn", 8, 0x7FFFFFFF); },
          false,
+         {104010},
          {unreadable("qvbin\\qvt_list.qbn")},
          0},
         {"script list names a number beyond its count",
          [&](qvasm::FileMap& f) { return forge::patchU32(f, "qvbin\\qvt_list.qbn", 12, 7); },
          false,
+         {901030},
          {"qvt_list.qbn holds a script number out of range."},
          0},
         {"definition count lies",
@@ -202,47 +243,41 @@ TEST(HostileSets, DamageIsANumberedErrorNeverACrash) {
              return forge::patchBytes(f, "qvbin\\qvv.qbn", 8, all);
          },
          false,
+         {104010},
          {unreadable("qvbin\\qvv.qbn")},
          0},
         {"definition of a slot the slot count does not make",
          [&](qvasm::FileMap& f) { return forge::patchU32(f, "qvbin\\qvt.qbn", 8, 999); },
          false,
+         {900070},
          {"[internal error] A variable number is outside the variable slots."},
          0},
         {"slot count of another version",
          [&](qvasm::FileMap& f) { return forge::setVersion(f, "qvbin\\qvt.qbn", 554); },
          false,
+         {105000},
          {"qvt.qbn has a version this engine cannot read."},
          0},
         {"command count lies",
          [&](qvasm::FileMap& f) { return forge::patchU32(f, "qvbin\\qvc.qbn", 8, 0xFFFFFFFF); },
          false,
+         {104010},
          {unreadable("qvbin\\qvc.qbn")},
          0},
         {"error texts cut short",
          [&](qvasm::FileMap& f) { return forge::truncateFile(f, "qvbin\\qve.qbn", 21); },
          false,
+         {},  // reported by the error-text loader alone
          {unreadable("qvbin\\qve.qbn")},
          0},
         {"missing label file",
          [&](qvasm::FileMap& f) { return forge::removeFile(f, "qvbin\\qvl.qbn"); },
          false,
+         {104060},
          {missing("qvbin\\qvl.qbn")},
          5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        rig->assembly() = clean;
-        ASSERT_TRUE(c.damage(rig->assembly().files));
-        EXPECT_EQ(rig->loadAssembled(), c.startsUp);
-        if (c.startsUp) rig->frames(2);
-        EXPECT_EQ(rig->composedTexts(), c.texts);
-        for (const ReportedError& e : rig->composed.errors) EXPECT_TRUE(e.stop) << e.code;
-        if (c.ib != 0) {
-            EXPECT_EQ(rig->valueOf({1000, 0, 0}), Value(c.ib));
-        }
-    }
+    for (const Case& c : cases) runAssembledCase(script, damagedSet(c));
 }
 
 // Initial values of text variables are compiled expressions too: damaged ones are errors when the
@@ -265,16 +300,21 @@ TEST(HostileSets, DamagedInitialValuesAreNumberedErrors) {
         {"\"ok\"", "x\"7E0000\"", true, atJump + kUnknown, 6},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.global) + " " + c.local);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(rig->assemble(std::string("var int ib @1000 = 5\nvar text gt = ") + c.global +
-                                  "\nscript \"main.src\"\nSYSTEM_START:\n    ib = 6\n    goto OTHER\n"
-                                  "script \"other.src\"\nlocal text lt = " +
-                                  c.local + "\nOTHER:\n    ib = 20\n    wait frames=1000\n"));
-        EXPECT_EQ(rig->loadAssembled(), c.startsUp);
-        if (c.startsUp) rig->frames(2);
-        EXPECT_EQ(rig->composedTexts(), std::vector<std::string>{c.text});
-        EXPECT_EQ(rig->valueOf({1000, 0, 0}), Value(c.ib));
+        const std::string declarations =
+            std::string("var int ib @1000 = 5\nvar text gt = ") + c.global + "\n";
+        const std::string what = std::string(c.global) + " " + c.local;
+        runAssembledCase(AssembledScript{declarations},
+                         {what.c_str(),
+                          std::string("    ib = 6\n    goto OTHER\nscript \"other.src\"\nlocal text lt = ") +
+                              c.local + "\nOTHER:\n    ib = 20\n    wait frames=1000\n",
+                          {{1000, 0, c.ib}},
+                          {{900030}},
+                          {},
+                          2,
+                          {},
+                          {},
+                          c.startsUp,
+                          std::vector<std::string>{c.text}});
     }
 }
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "script/machine_fixture.hpp"
+#include "script/assembled_script_fixture.hpp"
 #include "script/thread_state_text.hpp"
 
 namespace qalen::test {
 namespace {
 
-using Threads = MachineFixture;
+using Threads = AssembledScriptFixture;
 
 // Starts thread `name` at `label` with an order key (run-now when asked).
 Arg pathArg(const std::string& name) {
@@ -17,10 +17,10 @@ Arg pathArg(const std::string& name) {
 
 TEST(Waits, AFrameWaitResumesInTheNthFollowingPass) {
     for (std::int64_t n : {1, 3}) {
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").assign(1000, "H1000 B1 +").wait(n).op(42, {{0, text("SYSTEM_START")}});
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         std::vector<std::int64_t> seen;
         for (int f = 0; f < 8; ++f) {
             rig->frame();
@@ -36,7 +36,7 @@ TEST_F(Threads, WaitsOfNothingGoOnAndTimeWaitsResumeAtTheirTime) {
     ProgramBuilder p;
     p.label("SYSTEM_START").op(104, {{0, "B0"}, {1, "B0"}}).assign(1000, "B1");
     p.op(104, {{1, "B50"}}).assign(1001, "B1").wait(1000);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(integer(1000), 1);
     EXPECT_EQ(integer(1001), 0);
@@ -61,7 +61,7 @@ ProgramBuilder twoThreads(bool runNow) {
 }
 
 TEST_F(Threads, ThreadsRunHighestOrderFirstAndNewOnesFromTheNextPass) {
-    ASSERT_TRUE(load({twoThreads(false)}));
+    ASSERT_TRUE(loadPrograms({twoThreads(false)}));
     frame();
     EXPECT_EQ(textOf(1200), "");
     frames(2);
@@ -70,7 +70,7 @@ TEST_F(Threads, ThreadsRunHighestOrderFirstAndNewOnesFromTheNextPass) {
 }
 
 TEST_F(Threads, RunNowRunsNewThreadsInTheSameFrame) {
-    ASSERT_TRUE(load({twoThreads(true)}));
+    ASSERT_TRUE(loadPrograms({twoThreads(true)}));
     frame();
     // "b" asked for the rerun with its key 3: the rerun pass skips "a" (key 5) and runs "b" (which, started
     // with run-now, keeps order 1).
@@ -86,7 +86,7 @@ TEST_F(Threads, RunNowWithAnOrderKeySkipsHigherKeysInTheRerunPass) {
     p.wait(1).op(95, {pathArg("lo"), {3, "B4"}, {34, text("LO")}, {37, "B1"}}).wait(1000);
     p.label("HI").assign(1000, "H1000 B1 +").wait(1).op(42, {{0, text("HI")}});
     p.label("LO").assign(1001, "H1001 B1 +").wait(1000);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frames(2);
     // "lo" was created with order 1 (the key is not applied with run-now) and ran in the rerun pass, which
     // skipped "hi" (key 9 above 4).
@@ -102,7 +102,7 @@ TEST_F(Threads, EndingAnEarlierSiblingMakesTheCurrentThreadRunTwice) {
     p.label("X").wait(1000);
     p.label("Y").assign(1000, "H1000 B1 +").op(44, {{0, "H1000 B1 ="}}, 0, {{2, "end"}});
     p.op(96, {pathArg("x")}).label("end").op(48).wait(1).op(42, {{0, text("Y")}});
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frames(2);
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(thread("x"), nullptr);
@@ -115,7 +115,7 @@ TEST_F(Threads, AThreadThatEndsItselfStopsAtOnceAndIsFreedAfterThePass) {
     p.op(95, {pathArg("u"), {34, text("U")}, {37, "B1"}}).wait(1000);
     p.label("T").assign(1000, "B1").op(96).assign(1001, "B1");
     p.label("U").assign(1002, "B1").op(96, {pathArg("u")}).assign(1003, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frames(2);
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(integer(1000), 1);
@@ -130,7 +130,7 @@ TEST_F(Threads, ReturnAtTheTopLevelEndsAThread) {
     ProgramBuilder p;
     p.label("SYSTEM_START").op(95, {pathArg("t"), {34, text("T")}, {37, "B1"}}).wait(1000);
     p.label("T").op(79).assign(1000, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(thread("t"), nullptr);
@@ -155,10 +155,10 @@ TEST(ThreadErrors, BadTargetsReportTheirErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        auto rig = std::make_unique<MachineRig>();
+        auto rig = std::make_unique<AssembledScriptRig>();
         ProgramBuilder p;
         p.label("SYSTEM_START").op(c.command, c.args).assign(1000, "B1");
-        ASSERT_TRUE(rig->load({p}));
+        ASSERT_TRUE(rig->loadPrograms({p}));
         rig->frame();
         EXPECT_EQ(rig->errors.codes(), std::vector<int>{c.error});
         EXPECT_EQ(rig->integer(1000), 0);
@@ -170,7 +170,7 @@ TEST_F(Threads, DisabledThreadsAndGroupsDoNotRun) {
     p.label("SYSTEM_START").op(95, {pathArg("t"), {34, text("T")}, {1, "B0"}, {37, "B1"}}).wait(1000);
     p.label("T").assign(1000, "B1").wait(1000);
     p.label("G").assign(1001, "H1001 B1 +").wait(1).op(42, {{0, text("G")}});
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     // A group "g" whose own enable byte is 0, holding two threads.
     ObjectNode* group = machine.threads.create_node("g", true, 3);
     group->setPayload(std::make_unique<ScriptThread>());
@@ -199,7 +199,7 @@ TEST_F(Threads, QueryAnswersAndClearsForAMissingThread) {
     p.op(97, {{1, "H1003"}, {8, "B1"}});
     p.op(97, {pathArg("t"), {1, "H1200"}, {6, "B1"}}).wait(1000);
     p.label("T").wait(1000);
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     machine.variables.storeInteger(1002, 0, 55);
     frame();
     EXPECT_EQ(integer(1000), 7);
@@ -221,7 +221,7 @@ TEST_F(Threads, ThreadStateTextRoundTripsIntoAnotherThread) {
     other.label("R").op(44, {{0, "B1"}}, 0, {{2, "rend"}}).op(55, {{0, "B2"}}, 0, {{1, "lend"}});
     other.op(97, {{1, "H1200"}, {19, "B1"}}).wait(1).assign(1000, "H1000 B1 +");
     other.label("lend").op(58).label("rend").op(48).op(79);
-    ASSERT_TRUE(load({main, other}));
+    ASSERT_TRUE(loadPrograms({main, other}));
     frame();
     for (const auto& e : errors.errors) ADD_FAILURE() << e.code;
     const ScriptThread& src = *threadOf(*thread("src"));
@@ -269,7 +269,7 @@ TEST(ThreadStateText, DamagedTextsNeverDecodeOutOfBounds) {
 TEST_F(Threads, FrameRateCommandSetsTheRateAndChecksIt) {
     ProgramBuilder p;
     p.label("SYSTEM_START").op(28, {{0, "B30"}, {1, "B0"}}).op(28, {{0, "B0"}}).assign(1000, "B1");
-    ASSERT_TRUE(load({p}));
+    ASSERT_TRUE(loadPrograms({p}));
     frame();
     EXPECT_EQ(host.fps, 30);
     EXPECT_EQ(host.frameSkip, 0);

@@ -38,29 +38,15 @@ var int hi @1020
 constexpr std::uint32_t IB = 1000, IA = 1001, DB = 1003, DA = 1004, TB = 1005, A2 = 1006, D2 = 1007,
                         T2 = 1008, IR = 1009, DR = 1010, TR = 1011;
 
-// The source line of the first statement of a body.
-constexpr int kFirstBodyLine = 15;
+// Every script ends in a long wait, so one frame runs each body once.
+constexpr AssembledScript kScript{kVariables, "\n    wait frames=1000\n"};
 
 std::string source(const std::string& body) {
-    return std::string(kVariables) + "script \"main.src\"\nSYSTEM_START:\n" + body +
-           "\n    wait frames=1000\n";
+    return kScript.sourceOf(body);
 }
 
-struct ScriptCase {
-    const char* what;
-    std::string body;  // statements after SYSTEM_START, one per line
-    std::vector<Check> checks;
-};
-
-void runCases(const std::vector<ScriptCase>& cases) {
-    for (const ScriptCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(rig->runSource(source(c.body)));
-        EXPECT_TRUE(rig->errors.errors.empty()) << rig->errors.codes().front();
-        for (const Check& check : c.checks)
-            EXPECT_EQ(rig->valueOf(check), check.expected) << check.number << "[" << check.element << "]";
-    }
+void runCases(const std::vector<AssembledCase>& cases) {
+    runAssembledCases(kScript, cases);
 }
 
 TEST(VariableScripts, DeclarationsShapeAndFillTheVariable) {
@@ -233,26 +219,17 @@ TEST(VariableScripts, SystemVariablesThatTakeAssignments) {
     });
 }
 
-struct ErrorRow {
-    std::string statement;  // ends the script's run
-    int code;
-    const char* text;  // the set's text for the code, UTF-8
-    std::vector<Check> unchanged = {};
-};
+// A statement that ends the script's run with an error located at it: the statement after it does not run
+// and the variables in `unchanged` keep their values.
+AssembledCase errorCase(const std::string& statement, int code, const char* text,
+                        std::vector<Check> unchanged = {}) {
+    unchanged.push_back({IR, 0, std::int64_t{0}});
+    return {"", "    " + statement + "\n    ir[0] = 1\n", unchanged, {{code, text, 1}}};
+}
 
-void runErrorRows(const std::vector<ErrorRow>& rows) {
-    for (const ErrorRow& r : rows) {
-        SCOPED_TRACE(r.statement);
-        auto rig = std::make_unique<AssembledScriptRig>();
-        ASSERT_TRUE(rig->runSource(source("    " + r.statement + "\n    ir[0] = 1\n")));
-        ASSERT_EQ(rig->errors.codes(), std::vector<int>{r.code});
-        EXPECT_TRUE(rig->errors.errors[0].stop);
-        EXPECT_TRUE(rig->host.quitting());
-        EXPECT_EQ(rig->composedTexts(),
-                  std::vector<std::string>{locatedText("main.src", kFirstBodyLine, r.text)});
-        EXPECT_EQ(rig->valueOf({IR, 0, 0}), Value(std::int64_t{0}));
-        for (const Check& c : r.unchanged) EXPECT_EQ(rig->valueOf(c), c.expected);
-    }
+void runErrorCases(std::vector<AssembledCase> cases) {
+    for (AssembledCase& c : cases) c.what = c.body.c_str();
+    runCases(cases);
 }
 
 TEST(VariableScripts, ErrorsWithTheirTexts) {
@@ -265,27 +242,27 @@ TEST(VariableScripts, ErrorsWithTheirTexts) {
     constexpr const char* kReadOnly = "This system variable cannot be assigned.";
     constexpr const char* kIndirect = "The referenced variable is of another kind.";
     const std::vector<Check> ibFive = {{IB, 0, 5}, {IB, 0, 5}};
-    std::vector<ErrorRow> rows = {
-        {"dim int ib[2000][2001] = 1", 101100, kTooMany, ibFive},
-        {"dim double db[4000001]", 101100, kTooMany, {{DB, 0, 2.5}}},
-        {"dim int ib[0] = 1", 101110, kNone, ibFive},
-        {"dim text tb[3][0]", 101110, kNone, {{TB, 0, "abc"}}},
-        {"let target = { v 1015 }, value = 1", 101140, kWrongKind},  // a variable without a kind
-        {"let target = { H 1015 }, value = 1", 101140, kWrongKind},
-        {"$108 = 1", 101150, kReadOnly},
-        {"$49 += 1", 101150, kReadOnly},
-        {"$12[1] = \"x\"", 101150, kReadOnly},
-        {"$70[`ib] = 1", 101150, kReadOnly},
-        {"$50[`db] = 1", 108230, kIndirect, {{DB, 0, 2.5}}},  // 50 writes integer variables only
-        {"$51[`ib] = 1.0", 108230, kIndirect, ibFive},
-        {"$52[`ib] = \"x\"", 108230, kIndirect, ibFive},
-        {"$50[`$49] = 1", 108230, kIndirect},
+    std::vector<AssembledCase> cases = {
+        errorCase("dim int ib[2000][2001] = 1", 101100, kTooMany, ibFive),
+        errorCase("dim double db[4000001]", 101100, kTooMany, {{DB, 0, 2.5}}),
+        errorCase("dim int ib[0] = 1", 101110, kNone, ibFive),
+        errorCase("dim text tb[3][0]", 101110, kNone, {{TB, 0, "abc"}}),
+        errorCase("let target = { v 1015 }, value = 1", 101140, kWrongKind),  // a variable without a kind
+        errorCase("let target = { H 1015 }, value = 1", 101140, kWrongKind),
+        errorCase("$108 = 1", 101150, kReadOnly),
+        errorCase("$49 += 1", 101150, kReadOnly),
+        errorCase("$12[1] = \"x\"", 101150, kReadOnly),
+        errorCase("$70[`ib] = 1", 101150, kReadOnly),
+        errorCase("$50[`db] = 1", 108230, kIndirect, {{DB, 0, 2.5}}),  // 50 writes integer variables only
+        errorCase("$51[`ib] = 1.0", 108230, kIndirect, ibFive),
+        errorCase("$52[`ib] = \"x\"", 108230, kIndirect, ibFive),
+        errorCase("$50[`$49] = 1", 108230, kIndirect),
     };
     // Texts take = and += only.
     for (const char* op : {"-=", "*=", "/=", "%=", "&=", "|=", "^="})
-        rows.push_back(
-            {std::string("let target ") + op + " tb, value = \"x\"", 101140, kWrongKind, {{TB, 0, "abc"}}});
-    runErrorRows(rows);
+        cases.push_back(errorCase(std::string("let target ") + op + " tb, value = \"x\"", 101140, kWrongKind,
+                                  {{TB, 0, "abc"}}));
+    runErrorCases(std::move(cases));
 }
 
 int runsOutOfMemory(ScriptMachine&) {
@@ -294,18 +271,20 @@ int runsOutOfMemory(ScriptMachine&) {
 
 // A command that cannot get its memory stops the engine with the out-of-memory error, located like any other.
 TEST(VariableScripts, RunningOutOfMemoryIsReportedWhereItHappened) {
-    auto rig = std::make_unique<AssembledScriptRig>();
-    ASSERT_TRUE(rig->assemble(source("    ib = 6\n    check15 value=1\n    ib = 7\n")));
-    rig->machine.commands.slots[15] = runsOutOfMemory;
-    ASSERT_TRUE(rig->loadAssembled());
-    rig->frame();
-    ASSERT_EQ(rig->errors.codes(), std::vector<int>{100010});
-    EXPECT_TRUE(rig->errors.errors[0].stop);
-    EXPECT_EQ(rig->composedTexts(),
-              std::vector<std::string>{locatedText("main.src", kFirstBodyLine + 1, "メモリ不足です。")});
-    EXPECT_EQ(rig->valueOf({IB, 0, 0}), Value(std::int64_t{6}));
-    rig->frame();
-    EXPECT_EQ(rig->valueOf({IB, 0, 0}), Value(std::int64_t{6}));
+    runCases({{"out of memory in the second statement",
+               "    ib = 6\n    check15 value=1\n    ib = 7\n",
+               {{IB, 0, 6}},
+               {{100010, "メモリ不足です。", 2}},
+               {},
+               1,
+               {},
+               [](AssembledScriptRig& rig) { rig.machine.commands.slots[15] = runsOutOfMemory; },
+               true,
+               std::nullopt,
+               [](AssembledScriptRig& rig) {
+                   rig.frame();  // the engine stopped: nothing more runs
+                   EXPECT_EQ(rig.valueOf({IB, 0, 0}), Value(std::int64_t{6}));
+               }}});
 }
 
 }  // namespace

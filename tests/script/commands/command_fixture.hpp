@@ -11,7 +11,7 @@
 
 #include "base/cp932.hpp"
 #include "script/evaluator.hpp"
-#include "script/machine_fixture.hpp"
+#include "script/fake_script_host.hpp"
 #include "script/script_test_support.hpp"
 #include "script/variables.hpp"
 

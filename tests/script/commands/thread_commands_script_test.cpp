@@ -20,10 +20,6 @@ var text t[4] @1002
 )";
 constexpr std::uint32_t N = 1000, D = 1001, T = 1002;
 
-void runThreadCases(const std::vector<AssembledCase>& cases) {
-    runAssembledCases(kDeclarations, cases);
-}
-
 TEST(ThreadCommandScripts, OrderKeysFollowTheirOperator) {
     struct Step {
         const char* thread;
@@ -56,13 +52,14 @@ TEST(ThreadCommandScripts, OrderKeysFollowTheirOperator) {
         checks.push_back({N, static_cast<std::int64_t>(checks.size()), s.order});
     }
     body += "    wait frames=1000\nidle:\n    wait frames=1000\n";
-    runThreadCases({{"one step after the other", body, checks}});
+    runAssembledCases(kDeclarations, {{"one step after the other", body, checks}});
 }
 
 TEST(ThreadCommandScripts, ThreadsRunByTheirOrderKeysAndTheirEnableBytes) {
-    runThreadCases({
-        {"a thread given a higher key runs before the others from the next pass on",
-         R"(thread path="a", label="A", order=1
+    runAssembledCases(kDeclarations,
+                      {
+                          {"a thread given a higher key runs before the others from the next pass on",
+                           R"(thread path="a", label="A", order=1
     thread path="b", label="B", order=2
     wait frames=2
     thread path="a", order=3
@@ -76,11 +73,12 @@ B:
     wait frames=1
     goto B
 )",
-         {{T, 0, "babaab"}},
-         {},
-         4},
-        {"a thread runs while the bitwise and of its enable bytes is not 0",
-         R"(thread path="e", label="E", enableda=256
+                           {{T, 0, "babaab"}},
+                           {},
+                           {},
+                           4},
+                          {"a thread runs while the bitwise and of its enable bytes is not 0",
+                           R"(thread path="e", label="E", enableda=256
     wait frames=2
     threadinfo path="e", result=n[1], enableda
     thread path="e", enableda=1, enabledb=2
@@ -93,11 +91,12 @@ E:
     wait frames=1
     goto E
 )",
-         {{N, 0, 2}, {N, 1, 0}, {N, 2, 2}},
-         {},
-         7},
-        {"ending a later sibling before it ran in the pass",
-         R"(thread path="a", label="A", order=1
+                           {{N, 0, 2}, {N, 1, 0}, {N, 2, 2}},
+                           {},
+                           {},
+                           7},
+                          {"ending a later sibling before it ran in the pass",
+                           R"(thread path="a", label="A", order=1
     thread path="b", label="B", order=2
     wait frames=1000
 A:
@@ -110,15 +109,17 @@ B:
     threadinfo path="a", result=n[2], exists
     wait frames=1000
 )",
-         {{N, 0, 0}, {N, 1, 1}, {N, 2, 0}},
-         {},
-         3},
-    });
+                           {{N, 0, 0}, {N, 1, 1}, {N, 2, 0}},
+                           {},
+                           {},
+                           3},
+                      });
 }
 
 TEST(ThreadCommandScripts, StartParametersAreClearedAndSetByEachStart) {
     // The double parameters receive the prepared integer value: 2.5 arrives as 2.0.
-    runThreadCases(
+    runAssembledCases(
+        kDeclarations,
         {{"a start with parameters, then a restart with one",
           R"(thread path="p", label="P", i1=4, i10=40, d1=3, d10=2.5, runnow
     wait frames=1
@@ -134,6 +135,7 @@ idle:
     goto idle
 )",
           {{N, 0, 2}, {T, 1, "4 0 40 0 "}, {D, 1, 2.0}, {T, 2, "0 6 0 0 "}, {D, 2, 0.0}, {D, 3, 0.0}},
+          {},
           {},
           2}});
 }
@@ -190,16 +192,18 @@ line auto
     threadinfo path="zz", result=n[14], exists
     wait frames=1000
 )";
-    runThreadCases({{"every answer about a thread in a call",
-                     asks + kQueriedThread,
-                     {{T, 0, "other.src"}, {N, 0, 1},  {T, 1, "main.src"}, {N, 1, 0},  {N, 2, 500},
-                      {N, 3, 600},         {N, 4, 1},  {N, 5, 1},          {N, 6, 1},  {N, 7, 1},
-                      {D, 0, 1.0},         {N, 8, 0},  {N, 9, 0},          {N, 10, 1}, {N, 11, 600},
-                      {N, 15, 1},          {N, 13, 0}, {N, 12, 700},  // without a call: the current line
-                      {D, 1, 0.0},                                    // a missing thread clears the result
-                      {T, 2, ""},          {N, 14, 0}},
-                     {},
-                     2}});
+    runAssembledCases(kDeclarations,
+                      {{"every answer about a thread in a call",
+                        asks + kQueriedThread,
+                        {{T, 0, "other.src"}, {N, 0, 1},  {T, 1, "main.src"}, {N, 1, 0},  {N, 2, 500},
+                         {N, 3, 600},         {N, 4, 1},  {N, 5, 1},          {N, 6, 1},  {N, 7, 1},
+                         {D, 0, 1.0},         {N, 8, 0},  {N, 9, 0},          {N, 10, 1}, {N, 11, 600},
+                         {N, 15, 1},          {N, 13, 0}, {N, 12, 700},  // without a call: the current line
+                         {D, 1, 0.0},                                    // a missing thread clears the result
+                         {T, 2, ""},          {N, 14, 0}},
+                        {},
+                        {},
+                        2}});
 }
 
 // Stores a thread-state text into t[0] before the first frame: `state` with the instruction index of
@@ -247,81 +251,91 @@ Y:
     deep.blocks.assign(63, {0, 1, 2});
     deep.loops.assign(63, {0, 1, 2, 3, 4});
     deep.calls.assign(40, {0, 0, 1, 0});
-    runThreadCases({
-        {"the script is named in other letters",
-         restore,
-         {{N, 0, 1}, {N, 1, 0}, {N, 2, 1}},
-         {},
-         1,
-         stateText(inBlock, "X")},
-        {"an instruction past the script's end: the thread runs nothing",
-         restore,
-         {{N, 2, 0}},
-         {},
-         2,
-         stateText(pastTheEnd)},
-        {"a script the set does not name",
-         restore,
-         {},
-         {{102130, "thread: the thread state names the unknown script [nowhere.src]."}},
-         1,
-         stateText(stateIn("nowhere.src"))},
-        {"a name longer than 262 bytes is cut",
-         restore,
-         {},
-         {{102130, "thread: the thread state names the unknown script [" + std::string(262, 'x') + "]."}},
-         1,
-         stateText(stateIn(std::string(300, 'x')))},
-        {"an open call that returns into a script the set does not have",
-         restore,
-         {},
-         {{104060, "[qvbin\\qvt00009.qbn]ファイルが\n存在しません。"}},
-         1,
-         stateText(inCall, "Y")},
-        {"a state too long for a text argument",
-         restore,
-         {},
-         {{900000, "[internal error] The data is damaged."}},
-         1,
-         stateText(deep)},
-        {"a damaged header",
-         restore,
-         {},
-         {{900000, "[internal error] The data is damaged."}},
-         1,
-         [](AssembledScriptRig& rig) { rig.machine.variables.storeText(T, 0, "\x01\x02\x03"); }},
-        {"a state asked into a number",
-         "threadinfo result=n[0], state\n n[1] = 1\n",
-         {{N, 1, 0}},
-         {{101140,
-           "The value does not suit the variable (a number for a text variable, a text for a number "
-           "variable, "
-           "or an operator texts do not have)."}}},
-    });
+    runAssembledCases(
+        kDeclarations,
+        {
+            {"the script is named in other letters",
+             restore,
+             {{N, 0, 1}, {N, 1, 0}, {N, 2, 1}},
+             {},
+             {},
+             1,
+             stateText(inBlock, "X")},
+            {"an instruction past the script's end: the thread runs nothing",
+             restore,
+             {{N, 2, 0}},
+             {},
+             {},
+             2,
+             stateText(pastTheEnd)},
+            {"a script the set does not name",
+             restore,
+             {},
+             {{102130, "thread: the thread state names the unknown script [nowhere.src]."}},
+             {},
+             1,
+             stateText(stateIn("nowhere.src"))},
+            {"a name longer than 262 bytes is cut",
+             restore,
+             {},
+             {{102130, "thread: the thread state names the unknown script [" + std::string(262, 'x') + "]."}},
+             {},
+             1,
+             stateText(stateIn(std::string(300, 'x')))},
+            {"an open call that returns into a script the set does not have",
+             restore,
+             {},
+             {{104060, "[qvbin\\qvt00009.qbn]ファイルが\n存在しません。"}},
+             {},
+             1,
+             stateText(inCall, "Y")},
+            {"a state too long for a text argument",
+             restore,
+             {},
+             {{900000, "[internal error] The data is damaged."}},
+             {},
+             1,
+             stateText(deep)},
+            {"a damaged header",
+             restore,
+             {},
+             {{900000, "[internal error] The data is damaged."}},
+             {},
+             1,
+             [](AssembledScriptRig& rig) { rig.machine.variables.storeText(T, 0, "\x01\x02\x03"); }},
+            {"a state asked into a number",
+             "threadinfo result=n[0], state\n n[1] = 1\n",
+             {{N, 1, 0}},
+             {{101140,
+               "The value does not suit the variable (a number for a text variable, a text for a number "
+               "variable, "
+               "or an operator texts do not have)."}}},
+        });
 }
 
 TEST(ThreadCommandScripts, BadThreadsAndTooManyThreads) {
-    runThreadCases({
-        {"ending a group",
-         "threadend path=\"g/\"\n n[0] = 1\n",
-         {{N, 0, 0}},
-         {{101293, "threadend: [g] is a thread group, not a thread."}}},
-        {"ending a thread of a group that does not exist",
-         "threadend path=\"g/x\"\n n[0] = 1\n",
-         {{N, 0, 0}},
-         {{101400, "threadend: the thread [g/x] does not exist."}}},
-        {"starting a thread in a group that does not exist",
-         "thread path=\"g/x\", label=\"SYSTEM_START\"\n n[0] = 1\n",
-         {{N, 0, 0}},
-         {{100230, "The set [g] on the path does not exist."}}},
-        {"ending a thread that ended already",
-         "thread path=\"a\", label=\"idle\"\n threadend path=\"a\"\n n[0] = 1\n threadend path=\"a\"\n n[1] "
-         "= 1\n"
-         "idle:\n wait frames=1000\n",
-         {{N, 0, 1}, {N, 1, 0}},
-         {{101400, "threadend: the thread [a] does not exist."}}},
-        {"the top of the thread tree holds 4096 threads",
-         R"(loop 5000
+    runAssembledCases(kDeclarations, {
+                                         {"ending a group",
+                                          "threadend path=\"g/\"\n n[0] = 1\n",
+                                          {{N, 0, 0}},
+                                          {{101293, "threadend: [g] is a thread group, not a thread."}}},
+                                         {"ending a thread of a group that does not exist",
+                                          "threadend path=\"g/x\"\n n[0] = 1\n",
+                                          {{N, 0, 0}},
+                                          {{101400, "threadend: the thread [g/x] does not exist."}}},
+                                         {"starting a thread in a group that does not exist",
+                                          "thread path=\"g/x\", label=\"SYSTEM_START\"\n n[0] = 1\n",
+                                          {{N, 0, 0}},
+                                          {{100230, "The set [g] on the path does not exist."}}},
+                                         {"ending a thread that ended already",
+                                          "thread path=\"a\", label=\"idle\"\n threadend path=\"a\"\n n[0] = "
+                                          "1\n threadend path=\"a\"\n n[1] "
+                                          "= 1\n"
+                                          "idle:\n wait frames=1000\n",
+                                          {{N, 0, 1}, {N, 1, 0}},
+                                          {{101400, "threadend: the thread [a] does not exist."}}},
+                                         {"the top of the thread tree holds 4096 threads",
+                                          R"(loop 5000
         thread path="t" + str($48), label="idle"
         n[0] += 1
     end
@@ -329,15 +343,15 @@ TEST(ThreadCommandScripts, BadThreadsAndTooManyThreads) {
 idle:
     wait frames=1000
 )",
-         {{N, 0, 4094}},  // next to the unnamed thread and "SYSTEM"
-         {{100010, "メモリ不足です。"}}},
-    });
+                                          {{N, 0, 4094}},  // next to the unnamed thread and "SYSTEM"
+                                          {{100010, "メモリ不足です。"}}},
+                                     });
 }
 
 TEST(ThreadCommandScripts, WaitsCountEveryPass) {
-    runThreadCases({
-        {"a rerun pass within the frame counts as a pass",
-         R"(thread path="w", label="W", runnow
+    runAssembledCases(kDeclarations, {
+                                         {"a rerun pass within the frame counts as a pass",
+                                          R"(thread path="w", label="W", runnow
     wait frames=1
     thread path="x", label="X", runnow
     wait frames=1000
@@ -351,18 +365,19 @@ X:
     n[1] += 1
     wait frames=1000
 )",
-         {{N, 0, 2}, {N, 1, 1}, {N, 2, 3}}},
-        {"frames win over milliseconds; no frames wait by the clock",
-         R"(wait frames=2, ms=50
+                                          {{N, 0, 2}, {N, 1, 1}, {N, 2, 3}}},
+                                         {"frames win over milliseconds; no frames wait by the clock",
+                                          R"(wait frames=2, ms=50
     n[0] = $110
     wait frames=0, ms=50
     n[1] = 1
     wait frames=1000
 )",
-         {{N, 0, 3}, {N, 1, 0}},
-         {},
-         5},
-    });
+                                          {{N, 0, 3}, {N, 1, 0}},
+                                          {},
+                                          {},
+                                          5},
+                                     });
 }
 
 }  // namespace

@@ -30,41 +30,11 @@ var int ia2[2][2] @1010
 using Value = ScriptValue;
 using Check = VariableCheck;
 
-struct ScriptCase {
-    const char* what;
-    const char* body;  // statements after SYSTEM_START
-    std::vector<Check> checks;
-    std::vector<int> errors = {};
-    std::vector<std::string> messages = {};    // message box texts, UTF-8
-    std::vector<std::string> errorTexts = {};  // when given: the errors' composed texts, UTF-8
-};
+// Every script ends in a long wait, so one frame runs each body once.
+constexpr AssembledScript kScript{kDeclarations, "\n    wait frames=1000\n"};
 
-class ScriptRun : public AssembledScriptRig {
-  public:
-    // Assembles the declarations, a script of `body` and a final long wait, loads it and runs one frame.
-    bool run(const std::string& body) {
-        const std::string source = std::string(kDeclarations) + "script \"main.src\"\nSYSTEM_START:\n" +
-                                   body + "\n    wait frames=1000\n";
-        if (!loadSource(source)) return false;
-        frame();
-        return true;
-    }
-};
-
-void runCases(const std::vector<ScriptCase>& cases) {
-    for (const ScriptCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto rig = std::make_unique<ScriptRun>();
-        ASSERT_TRUE(rig->run(c.body));
-        rig->expectValues(c.checks);
-        EXPECT_EQ(rig->errors.codes(), c.errors);
-        EXPECT_TRUE(rig->allErrorsStop());
-        EXPECT_EQ(rig->host.quitting(), !c.errors.empty());
-        if (!c.errorTexts.empty()) {
-            EXPECT_EQ(rig->errorTexts(), c.errorTexts);
-        }
-        EXPECT_EQ(rig->messageTexts(), c.messages);
-    }
+void runCases(const std::vector<AssembledCase>& cases) {
+    runAssembledCases(kScript, cases);
 }
 
 constexpr std::uint32_t IA = 1000, IB = 1001, DA = 1002, DB = 1003, TA = 1004, TB = 1005, IC = 1006,
@@ -81,19 +51,19 @@ TEST(VariableCommandScripts, VariableUtility) {
         {"substring start past the end",
          "tb = \"abcde\"\n varutil source=tb, dest=ta[0], substr, start=6, length=1",
          {{TA, 0, ""}},
-         {120010}},
+         {{120010}}},
         {"substring too long",
          "tb = \"abcde\"\n varutil source=tb, substr, start=4, length=3",
          {{TB, 0, "abcde"}},
-         {120020}},
+         {{120020}}},
         {"deletion of double-byte characters",
          "tb = \"aあいb\"\n varutil source=tb, delete, start=2, length=2",
          {{TB, 0, "ab"}}},
         {"deletion past the end",
          "tb = \"abc\"\n varutil source=tb, delete, start=4, length=1",
          {{TB, 0, "abc"}},
-         {120110}},
-        {"text step on a number", "varutil source=ib, dest=tb, substr, length=1", {}, {108220}},
+         {{120110}}},
+        {"text step on a number", "varutil source=ib, dest=tb, substr, length=1", {}, {{108220}}},
         {"widths and cases",
          "tb = \"aｶﾞ\"\n varutil source=tb, dest=ta[0], full\n varutil source=ta[0], dest=ta[1], half\n"
          " ta[2] = \"ａbＣ\"\n varutil source=ta[2], upperall",
@@ -109,8 +79,8 @@ TEST(VariableCommandScripts, VariableUtility) {
         {"invalid number text",
          "ib = 5\n tb = \"12a\"\n varutil source=tb, dest=ib, convert\n ib = 6",
          {{IB, 0, 5}},
-         {108210}},
-        {"conversion between numbers", "varutil source=ib, dest=db, convert", {}, {108200}},
+         {{108210}}},
+        {"conversion between numbers", "varutil source=ib, dest=db, convert", {}, {{108200}}},
         {"resize += 10",
          "ia[4] = 5\n varutil source=ia, resize += 10\n ia[14] = 1",
          {{IA, 4, 5}, {IA, 5, 0}, {IA, 14, 1}}},
@@ -158,10 +128,8 @@ TEST(VariableCommandScripts, VariableInformation) {
         {"first byte of an empty text",
          "varinfo source=tb, target=ib, firstbyte",
          {},
-         {101450},
-         {},
-         {"varinfo: firstbyte: the text is empty."}},
-        {"answer into a text", "varinfo source=ia, target=tb, kind", {{TB, 0, ""}}, {101140}},
+         {{101450, "varinfo: firstbyte: the text is empty."}}},
+        {"answer into a text", "varinfo source=ia, target=tb, kind", {{TB, 0, ""}}, {{101140}}},
     });
 }
 
@@ -179,7 +147,7 @@ TEST(VariableCommandScripts, Math) {
          {{IB, 0, 9}, {DB, 0, 2.5}}},
         {"crc-32", "math target=ib, text=\"123456789\", crc32", {{IB, 0, 0xCBF43926ll}}},
         {"a double into an integer", "math target=ib, a=2.75, b=1.0, pow", {{IB, 0, 2}}},
-        {"into a text", "math target=tb, a=1.0, sqrt", {}, {101140}},
+        {"into a text", "math target=tb, a=1.0, sqrt", {}, {{101140}}},
     });
 }
 
@@ -211,11 +179,11 @@ TEST(VariableCommandScripts, HostileIndexesAndCounts) {
         {"substring start far past the end",
          "tb = \"abcde\"\n varutil source=tb, dest=ta[0], substr, start=0x7FFFFFFFFFFFFFFF, length=1",
          {{TA, 0, ""}},
-         {120010}},
+         {{120010}}},
         {"substring length far past the end",
          "tb = \"abcde\"\n varutil source=tb, dest=ta[0], substr, start=2, length=0x7FFFFFFFFFFFFFFF",
          {{TA, 0, ""}},
-         {120020}},
+         {{120020}}},
         {"negative starts mean the first character, negative lengths nothing",
          "tb = \"abcde\"\n varutil source=tb, dest=ta[0], substr, start=-5, length=2\n"
          " varutil source=tb, dest=ta[1], substr, start=0x8000000000000000, length=-3\n"
@@ -224,9 +192,7 @@ TEST(VariableCommandScripts, HostileIndexesAndCounts) {
         {"resizing beyond the element limit",
          "ia[4] = 5\n varutil source=ia, resize *= 1000000\n ib = 1",
          {{IA, 4, 5}, {IB, 0, 0}},
-         {101100},
-         {},
-         {"An array may hold at most 4000000 elements."}},
+         {{101100, "An array may hold at most 4000000 elements."}}},
         {"a resize that wraps past the largest count",
          "ia[4] = 2\n varutil source=ia, resize += 0x7FFFFFFFFFFFFFFF",
          {{IA, 4, 2}},
@@ -248,9 +214,7 @@ TEST(VariableCommandScripts, HostileIndexesAndCounts) {
         {"a source element outside the array",
          "varinfo source=ta[7], target=ib, length",
          {},
-         {107010},
-         {},
-         {"A subscript is outside the array."}},
+         {{107010, "A subscript is outside the array."}}},
         {"random over the whole 64-bit range",
          "math target=ib, a=0x8000000000000000, b=0x7FFFFFFFFFFFFFFF, random",
          {{IB, 0, kMin + 3499211612ll}}},
