@@ -178,9 +178,12 @@ argument 66 7 a27 check=27
             {"check66 #9 = 1",
              "    check66 #9 = 1",
              {},
-             {{kErrorUndefinedArgument,
+             {{error_code::kUndefinedArgument,
                "[internal error] check66: the argument #9 is not defined for this command.", 1}}},
-            {"cmd 117", "    cmd 117", {}, {{kErrorUnknownCommand, "[internal error] Unknown command.", 1}}},
+            {"cmd 117",
+             "    cmd 117",
+             {},
+             {{error_code::kUnknownCommand, "[internal error] Unknown command.", 1}}},
         });
 }
 
