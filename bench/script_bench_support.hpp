@@ -1,9 +1,10 @@
 // A script machine for benchmarks: a set assembled from qvasm source in memory, loaded into a ScriptMachine
 // over a small host, and run pass by pass as the frame cycle runs it.
 //
-// The host keeps a fixed clock and answers the system variables the machine reads itself (call parameters,
-// return values, thread parameters, the loop counter) from the machine; the other ones read 0. Error reports
-// are counted, and a report with the stop flag stops the machine, as the engine's reporter does.
+// The host (the tests' fake host) keeps a fixed clock and answers the system variables the machine reads
+// itself (call parameters, return values, thread parameters, the loop counter) from the machine; the other
+// ones read 0. Error reports are counted, and a report with the stop flag stops the machine, as the engine's
+// reporter does.
 #pragma once
 
 #include <cstdint>
@@ -15,37 +16,16 @@
 
 #include "qvasm/qvasm.hpp"
 #include "script/builtin_system_variables.hpp"
+#include "script/fake_script_host.hpp"
 #include "script/load_errors.hpp"
 #include "script/script_machine.hpp"
 #include "script/thread_walk.hpp"
 
 namespace qalen::bench {
 
-class BenchScriptHost : public ScriptHost {
-  public:
-    std::uint32_t timeGetTime() override { return static_cast<std::uint32_t>(now); }
-    std::uint64_t milliseconds() override { return now; }
-    bool quitting() override { return quit || errorStop; }
-    void requestQuit() override { quit = true; }
-    std::uint64_t threadPassCount() override { return passes; }
-    bool rerunRequested() override { return rerun; }
-    void requestRerun() override { rerun = true; }
-    void setFramesPerSecond(std::int64_t) override {}
-    void setFrameSkip(std::int64_t) override {}
-    int mainWindowWidth() override { return 640; }
-    int mainWindowHeight() override { return 480; }
-    void showMessage(const std::string&, const std::string&) override {}
-
-    std::uint64_t now = 10000;
-    std::uint64_t passes = 0;
-    bool quit = false;
-    bool errorStop = false;
-    bool rerun = false;
-};
-
 class CountingErrors : public ErrorReporter {
   public:
-    explicit CountingErrors(BenchScriptHost& host) : host_(host) {}
+    explicit CountingErrors(test::FakeScriptHost& host) : host_(host) {}
     using ErrorReporter::report;
     void report(int code, const std::vector<ErrorArg>&, bool stop) override {
         if (count++ == 0) firstCode = code;
@@ -55,7 +35,7 @@ class CountingErrors : public ErrorReporter {
     int firstCode = 0;
 
   private:
-    BenchScriptHost& host_;
+    test::FakeScriptHost& host_;
 };
 
 // The compiled files of an assembled set, by engine name.
@@ -125,7 +105,7 @@ class BenchScriptMachine : public SystemVariableContext {
     ThreadParameters* threadParameters() override { return machine.threadParameters(); }
     std::int64_t innermostLoopCounter() override { return machine.innermostLoopCounter(); }
 
-    BenchScriptHost host;
+    test::FakeScriptHost host;
     CountingErrors errors{host};
     MemoryCompiledFiles files{errors};
     ScriptMachine machine{host, errors, files, DataKeys{}.scriptKey()};

@@ -38,10 +38,12 @@
 #include "qvasm/qvasm.hpp"
 #include "script/builtin_system_variables.hpp"
 #include "script/compiled_set_fixture.hpp"
+#include "script/evaluator.hpp"
 #include "script/fake_script_host.hpp"
 #include "script/script_machine.hpp"
 #include "script/script_test_support.hpp"
 #include "script/thread_walk.hpp"
+#include "script/variables.hpp"
 #include "support/recording_message_sink.hpp"
 
 namespace qalen::test {
@@ -202,6 +204,43 @@ class AssembledScriptRig : public SystemVariableContext {
 
 // The rig as a test fixture.
 class AssembledScriptFixture : public ::testing::Test, public AssembledScriptRig {};
+
+// The CP932 bytes of a text written in UTF-8.
+inline std::string cp(std::string_view utf8) {
+    return cp932::fromUtf8(utf8).value();
+}
+
+// The rig for the tests of a command's plain function: the machine's variables (slots up to 1099, no set
+// loaded), its evaluator, error log and host (message boxes as "caption|text"), and arrays made from lists
+// of values.
+class CommandFixture : public AssembledScriptFixture {
+  protected:
+    void SetUp() override { machine.variables.createSlots(1099); }
+
+    // One-dimensional arrays with the given elements.
+    void ints(std::uint32_t number, std::initializer_list<std::int64_t> values) {
+        ASSERT_TRUE(vars.defineInteger(number, 1, Dimensions{static_cast<std::uint32_t>(values.size())}, 0));
+        std::int64_t e = 0;
+        for (std::int64_t v : values) vars.storeInteger(number, e++, v);
+    }
+    void doubles(std::uint32_t number, std::initializer_list<double> values) {
+        ASSERT_TRUE(vars.defineDouble(number, 1, Dimensions{static_cast<std::uint32_t>(values.size())}, 0.0));
+        std::int64_t e = 0;
+        for (double v : values) vars.storeDouble(number, e++, v);
+    }
+    void texts(std::uint32_t number, std::initializer_list<std::string> values) {
+        ASSERT_TRUE(vars.defineText(number, 1, Dimensions{static_cast<std::uint32_t>(values.size())}, ""));
+        std::int64_t e = 0;
+        for (const std::string& v : values) vars.storeText(number, e++, v);
+    }
+
+    std::vector<std::int64_t> intsOf(std::uint32_t number) const { return vars.find(number)->integers; }
+    std::vector<double> doublesOf(std::uint32_t number) const { return vars.find(number)->doubles; }
+    std::vector<std::string> textsOf(std::uint32_t number) const { return vars.find(number)->texts; }
+
+    Variables& vars = machine.variables;
+    Evaluator& eval = machine.evaluator;
+};
 
 // The location header the engine puts before the text of an error reported while a script runs.
 inline std::string locatedText(const std::string& file, int line, const std::string& text) {

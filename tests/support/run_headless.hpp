@@ -1,5 +1,8 @@
 // Runs a game folder in-process on the headless platform and returns what a test looks at: the run report,
 // the main window's last picture, the captured audio and every message box and error, in order.
+//
+// For whole-engine tests (start-up, frames, windows, pictures, sound, a game folder on disk). Script
+// behaviour alone runs faster and says more through the rig of tests/script/assembled_script_fixture.hpp.
 #pragma once
 
 #include <cstdint>

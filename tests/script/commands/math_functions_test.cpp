@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "command_fixture.hpp"
+#include "script/assembled_script_fixture.hpp"
 #include "script/commands/math_command.hpp"
 
 namespace qalen::commands {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "command_fixture.hpp"
+#include "script/assembled_script_fixture.hpp"
 
 namespace qalen::commands {
 namespace {

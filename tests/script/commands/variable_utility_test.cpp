@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/byte_reader.hpp"
-#include "command_fixture.hpp"
+#include "script/assembled_script_fixture.hpp"
 
 namespace qalen::commands {
 namespace {
