@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_codes.hpp"
 #include "qvasm/qvasm.hpp"
 #include "script/builtin_system_variables.hpp"
 #include "script/fake_script_host.hpp"
-#include "script/load_errors.hpp"
 #include "script/script_machine.hpp"
 #include "script/thread_walk.hpp"
 
@@ -45,7 +45,7 @@ class MemoryCompiledFiles : public CompiledFileSource {
     std::optional<Bytes> load(std::string_view dataName) override {
         auto it = files.find(std::string(dataName));
         if (it == files.end()) {
-            errors_.report(load_error::kFileMissing, {std::string(dataName)}, true);
+            errors_.report(error_code::kFileMissing, {std::string(dataName)}, true);
             return std::nullopt;
         }
         return it->second;
