@@ -136,10 +136,6 @@ class Engine {
     // date at start-up.
     CRuntimeRandom cRuntimeRandom;
 
-    // The script machine with its binding to this engine; made with the one-time tables at start-up.
-    // Declared after the state it refers to, so it is destroyed before that state.
-    std::unique_ptr<EngineScriptRuntime> scriptRuntime;
-
   private:
     WaitBudget waitBudget_;
     std::unique_ptr<display::DisplayService> display_;
@@ -149,6 +145,12 @@ class Engine {
     std::unique_ptr<save::SaveService> saves_;
     std::unique_ptr<video::VideoService> video_;
     std::unique_ptr<plugins::PluginService> plugins_;
+
+  public:
+    // The script machine with its binding to this engine; made with the one-time tables at start-up.
+    // Declared after the state it refers to (the services its command handlers reach included), so it is
+    // destroyed before that state.
+    std::unique_ptr<EngineScriptRuntime> scriptRuntime;
 };
 
 }  // namespace qalen

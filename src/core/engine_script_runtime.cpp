@@ -7,6 +7,7 @@
 #include "base/cp932.hpp"
 #include "core/engine.hpp"
 #include "core/message_pump.hpp"
+#include "core/subsystem_commands.hpp"
 #include "data/data_files.hpp"
 #include "display/display_service.hpp"
 
@@ -41,6 +42,7 @@ EngineScriptRuntime::EngineScriptRuntime(Engine& engine)
     defineEngineSystemVariables();
     table.setUnavailableNotice(
         [this](std::uint32_t number, std::string_view owner) { noticeUnavailable(number, owner); });
+    installSubsystemCommands(engine, machine_);
 }
 
 EngineScriptRuntime::~EngineScriptRuntime() {
