@@ -9,7 +9,7 @@
 namespace qalen::display {
 
 struct NearestScale {
-    std::uint32_t* destination = nullptr;  // destWidth x destHeight, stride destWidth
+    std::uint32_t* destination = nullptr;   // destWidth x destHeight, stride destWidth
     const std::uint32_t* source = nullptr;  // sourceWidth x sourceHeight, stride sourceWidth
     graphics::PixelRect sourceRect;         // the part of the source that fills the destination
     std::int64_t sourceWidth = 0;

@@ -31,8 +31,9 @@ PresentOutcome DisplayService::presentWindow(int index) {
         presentBlack(index);
         return PresentOutcome::Continue;
     }
-    const graphics::PixelRect bounds =
-        canvas->presentWhole ? canvas->ownRect() : graphics::intersect(canvas->frameBounds, canvas->ownRect());
+    const graphics::PixelRect bounds = canvas->presentWhole
+                                           ? canvas->ownRect()
+                                           : graphics::intersect(canvas->frameBounds, canvas->ownRect());
     if (bounds.empty()) return PresentOutcome::Continue;
 
     const ViewGeometry& view = state_.view;
@@ -64,8 +65,8 @@ void DisplayService::presentScaled(int index, const graphics::LayerRecord& canva
     scale.destWidth = view.viewWidth;
     scale.destHeight = view.viewHeight;
     layers_.workers().run_job(kJobScaleNearest, scale, view.viewHeight);
-    screen_.present(index, reinterpret_cast<const std::uint8_t*>(buffer.data()), view.viewWidth, view.viewHeight,
-                    view.viewWidth * 4, view.viewOffsetX, view.viewOffsetY);
+    screen_.present(index, reinterpret_cast<const std::uint8_t*>(buffer.data()), view.viewWidth,
+                    view.viewHeight, view.viewWidth * 4, view.viewOffsetX, view.viewOffsetY);
 }
 
 void DisplayService::presentBlack(int index) {

@@ -23,8 +23,10 @@ TEST(Presentation, TheMainWindowShowsTheMainSetAsItChanges) {
     options.afterScripts = [](Engine& e) {
         graphics::LayerService& layers = e.layers();
         if (e.globals.frameCount == 2) {
-            graphics::testing::add_image_layer(layers, "bg", 0, 0, 160, 120, [](int, int) { return 0xFF102030u; });
-            graphics::testing::add_image_layer(layers, "sprite", 10, 10, 8, 8, [](int, int) { return 0xFFFF0000u; });
+            graphics::testing::add_image_layer(layers, "bg", 0, 0, 160, 120,
+                                               [](int, int) { return 0xFF102030u; });
+            graphics::testing::add_image_layer(layers, "sprite", 10, 10, 8, 8,
+                                               [](int, int) { return 0xFFFF0000u; });
         } else if (e.globals.frameCount == 4) {
             ObjectNode& sprite = *layers.tree().find_node("W0/sprite", false);
             graphics::testing::LayerScene::change(sprite, [](graphics::LayerRecord& r) { r.x = 100; });
