@@ -1,14 +1,15 @@
 #include "core/subsystem_commands.hpp"
 
 #include "core/engine.hpp"
+#include "graphics/layer_commands.hpp"
+#include "graphics/layer_service.hpp"
 #include "script/script_machine.hpp"
 
 namespace qalen {
 
 void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     // One line per subsystem that owns commands, in the order of the modules (lower first).
-    (void)engine;
-    (void)machine;
+    graphics::installLayerCommands(machine.commands, machine.services, engine.layers());
 }
 
 }  // namespace qalen
