@@ -47,7 +47,8 @@ class LayerCommand {
         }
         if (node_ == nullptr) {
             const std::optional<std::int64_t> creationOrder = order ? order : numberValue(1);
-            const int created = wantSet ? createSet(path, creationOrder) : createImageLayer(path, creationOrder);
+            const int created =
+                wantSet ? createSet(path, creationOrder) : createImageLayer(path, creationOrder);
             if (created != 1) return created;
         }
         record_ = layer_of(*node_);
@@ -93,8 +94,10 @@ class LayerCommand {
         }
         node_ = layers_.tree().create_node(path, false, *order);
         if (node_ == nullptr) return -1;
-        if (source != nullptr) share_layer_record(*node_, *source);
-        else attach_new_layer_record(*node_);
+        if (source != nullptr)
+            share_layer_record(*node_, *source);
+        else
+            attach_new_layer_record(*node_);
         return 1;
     }
 
@@ -114,8 +117,10 @@ class LayerCommand {
     }
 
     void mark() const {
-        if (node_->isSet()) mark_set_dirty(*node_);
-        else mark_layer_dirty(*node_);
+        if (node_->isSet())
+            mark_set_dirty(*node_);
+        else
+            mark_layer_dirty(*node_);
     }
 
     // Applies a numeric argument to `field` (within lo..hi when given); true when the value changed.
@@ -125,8 +130,9 @@ class LayerCommand {
         const auto& n = r_.number(id);
         if (!n) return false;
         const std::int64_t current = static_cast<std::int64_t>(field);
-        const std::int64_t next = range ? applyArgumentWithin(n->op, current, n->value, range->first, range->second)
-                                        : applyArgumentOperator(n->op, current, n->value);
+        const std::int64_t next =
+            range ? applyArgumentWithin(n->op, current, n->value, range->first, range->second)
+                  : applyArgumentOperator(n->op, current, n->value);
         if (next == current) return false;
         if (markFirst) mark();
         field = static_cast<Field>(next);
@@ -181,7 +187,8 @@ class LayerCommand {
                 if (const auto v = numberValue(id); v && resizeSet(r, id == 9, *v) != 0) return -1;
         } else if (r_.number(9) || r_.number(10)) {
             if (r_.file) {
-                if (!r_.number(9) || !r_.number(10)) return fail(error_code::kSizeNeedsBoth, {r_.commandName});
+                if (!r_.number(9) || !r_.number(10))
+                    return fail(error_code::kSizeNeedsBoth, {r_.commandName});
                 if (fitImage(r, *numberValue(9), *numberValue(10)) != 0) return -1;
             }
             changed_ = true;
@@ -195,14 +202,15 @@ class LayerCommand {
         if (const auto v = numberValue(54)) {
             // The kernels know 19 modes: anything else is refused before it is stored.
             if (*v < 0 || *v >= kBlendModes)
-                return fail(error_code::kArgumentOutOfRange, {r_.commandName, std::string("blend"), *v,
-                                                              std::int64_t{0}, kBlendModes - 1});
+                return fail(error_code::kArgumentOutOfRange,
+                            {r_.commandName, std::string("blend"), *v, std::int64_t{0}, kBlendModes - 1});
             if (*v != r.blendMode) {
                 r.blendMode = static_cast<std::uint8_t>(*v);
                 changed_ = true;
             }
         }
-        // k, l, o. The GPU arguments: GPU drawing is off, so textures are not made and the scene is not drawn.
+        // k, l, o. The GPU arguments: GPU drawing is off, so textures are not made and the scene is not
+        // drawn.
         if (const auto v = numberValue(26)) layers_.setRenderTarget(*v == 1 ? node_ : nullptr);
         // m, n. What the GPU renderer and the plug-ins read.
         apply(30, r.zoomX);
@@ -270,8 +278,10 @@ class LayerCommand {
 
     int resizeSet(LayerRecord& r, bool width, std::int64_t value) {
         mark();
-        if (width) r.width = r.loadedWidth = static_cast<std::int32_t>(value);
-        else r.height = r.loadedHeight = static_cast<std::int32_t>(value);
+        if (width)
+            r.width = r.loadedWidth = static_cast<std::int32_t>(value);
+        else
+            r.height = r.loadedHeight = static_cast<std::int32_t>(value);
         changed_ = true;
         if (r.width <= 0 || r.height <= 0) {
             r.ownBuffer.release();

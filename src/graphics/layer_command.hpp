@@ -39,8 +39,8 @@ struct LayerRequest {
 struct LayerCommandContext {
     ErrorReporter& errors;
     MessageSink& messages;
-    bool missingLayerWarning = true;  // the command's own switch: report a layer that cannot be made
-    std::int64_t frame = 0;           // the engine's frame counter (for compositions on demand)
+    bool missingLayerWarning = true;    // the command's own switch: report a layer that cannot be made
+    std::int64_t frame = 0;             // the engine's frame counter (for compositions on demand)
     std::function<void()> requestQuit;  // ends the engine after the frame
 };
 
