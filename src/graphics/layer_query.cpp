@@ -12,10 +12,16 @@ namespace {
 
 using Answer = LayerQueryAnswer;
 
-Answer integer(std::int64_t value) { return {Answer::Kind::Integer, value, {}}; }
-Answer text(std::string value) { return {Answer::Kind::Text, 0, std::move(value)}; }
+Answer integer(std::int64_t value) {
+    return {Answer::Kind::Integer, value, {}};
+}
+Answer text(std::string value) {
+    return {Answer::Kind::Text, 0, std::move(value)};
+}
 
-std::int64_t colour_of(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
+std::int64_t colour_of(std::uint32_t pixel) {
+    return pixel & 0xFFFFFF;
+}
 
 // The child at position n counted from the top of the drawing order (1 = drawn in front).
 const ObjectNode* child_from_top(const ObjectNode& set, std::int64_t n) {
@@ -77,7 +83,8 @@ class Query {
             if (has(selector)) return integer(windowPoint(selector));
         if (has(24)) {
             if (!has(34) || !has(35)) {
-                errors_.report(error_code::kNeedsBothCoordinates, {r_.commandName, std::string("color")}, true);
+                errors_.report(error_code::kNeedsBothCoordinates, {r_.commandName, std::string("color")},
+                               true);
                 return {Answer::Kind::Failed, 0, {}};
             }
             const std::optional<std::uint32_t> pixel = pixelAt(value(34), value(35));
@@ -172,8 +179,10 @@ int delete_layer(LayerService& layers, ErrorReporter& errors, const std::string&
     if (node == nullptr || layer_of(*node) == nullptr) return 0;
     // A set's own rectangle misses what lies outside it or in it when it has no size: its contents are
     // marked too.
-    if (node->isSet()) mark_set_dirty(*node);
-    else mark_layer_dirty(*node);
+    if (node->isSet())
+        mark_set_dirty(*node);
+    else
+        mark_layer_dirty(*node);
     layers.remove_layer(*node);
     return 0;
 }
