@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/byte_reader.hpp"
+#include "script/catalogue_file.hpp"
 #include "script/command_rows.hpp"
 #include "script/compiled_file_context.hpp"
 
@@ -27,21 +28,10 @@ inline constexpr auto kValueText =
 inline constexpr auto kValueRaw =
     static_cast<std::uint8_t>(ArgumentType::Raw);  // the compiled expression itself
 
-struct ArgumentDefinition {
-    std::string name;  // CP932
-    std::uint8_t valueType = kValueNumeric;
-    std::uint8_t checkKind = 0;
-};
-
-struct CommandDefinition {
-    std::string name;                           // CP932
-    std::vector<ArgumentDefinition> arguments;  // indexed by argument id
-};
-
 class CommandCatalogue {
   public:
-    static constexpr std::size_t kErrnoTexts = 37;  // messages for errno values 0..36
-    static constexpr std::size_t kKeyMapSize = 256;
+    static constexpr std::size_t kErrnoTexts = kCatalogueErrnoTexts;
+    static constexpr std::size_t kKeyMapSize = kCatalogueKeyMapSize;
 
     // Reports and gives nothing when the file is damaged.
     static std::optional<CommandCatalogue> parse(ByteSpan image, const CompiledFileContext& ctx);

@@ -28,8 +28,8 @@ void blendModeSheet(Engine& e) {
     });
     for (int mode = 0; mode < 19; ++mode) {
         ObjectNode& tile = graphics::testing::add_image_layer(
-            layers, "mode" + std::to_string(mode), (mode % 5) * kTileWidth, (mode / 5) * kTileHeight, kTileWidth,
-            kTileHeight,
+            layers, "mode" + std::to_string(mode), (mode % 5) * kTileWidth, (mode / 5) * kTileHeight,
+            kTileWidth, kTileHeight,
             [](int x, int y) {
                 return argb(x * 255 / (kTileWidth - 1), 255 - y * 5, (x * 4) & 0xFF, 255 - x * 3);
             },

@@ -65,11 +65,12 @@ platform::BgraImage readPng(const std::filesystem::path& path) {
     const std::filesystem::path actualPath = failures / (name + ".actual.png");
     if (expected.width != frame.width || expected.height != frame.height) {
         writePng(actualPath, frame);
-        return ::testing::AssertionFailure() << name << ": the frame is " << frame.width << "x" << frame.height
-                                             << ", the golden one " << expected.width << "x" << expected.height
-                                             << "; the frame is in " << actualPath;
+        return ::testing::AssertionFailure()
+               << name << ": the frame is " << frame.width << "x" << frame.height << ", the golden one "
+               << expected.width << "x" << expected.height << "; the frame is in " << actualPath;
     }
-    platform::BgraImage difference{frame.width, frame.height, std::vector<std::uint32_t>(frame.pixels.size())};
+    platform::BgraImage difference{frame.width, frame.height,
+                                   std::vector<std::uint32_t>(frame.pixels.size())};
     std::size_t differing = 0, first = 0;
     for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
         const bool same = (frame.pixels[i] & kColour) == (expected.pixels[i] & kColour);
@@ -83,7 +84,8 @@ platform::BgraImage readPng(const std::filesystem::path& path) {
     return ::testing::AssertionFailure()
            << name << ": " << differing << " pixels differ, the first at (" << first % frame.width << ", "
            << first / frame.width << "): " << std::hex << (frame.pixels[first] & kColour) << " instead of "
-           << (expected.pixels[first] & kColour) << std::dec << "; see " << actualPath << " and " << differencePath;
+           << (expected.pixels[first] & kColour) << std::dec << "; see " << actualPath << " and "
+           << differencePath;
 }
 
 }  // namespace qalen::test

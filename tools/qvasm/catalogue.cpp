@@ -91,52 +91,25 @@ Bytes encodeCatalogue(const Catalogue& catalogue, std::uint32_t tag, std::uint32
 }
 
 DecodedCatalogue decodeCatalogue(ByteSpan file) {
+    CatalogueFile read = read_catalogue_file(file);
     DecodedCatalogue out;
-    ByteReader r(file);
-    if (!r.u32(out.tag) || !r.u32(out.version) || !r.u32(out.declaredCount) || !r.u32(out.reserved)) {
-        out.problem = "header cut short";
-        return out;
-    }
-    // Every command record takes at least two bytes, which bounds a lying count.
-    if (out.declaredCount > r.remaining() / 2) {
-        out.problem = "command count " + std::to_string(out.declaredCount) + " larger than the file allows";
-        return out;
-    }
-    for (std::uint32_t c = 0; c < out.declaredCount; ++c) {
+    out.tag = read.tag;
+    out.version = read.version;
+    out.declaredCount = read.declaredCount;
+    out.reserved = read.reserved;
+    out.complete = read.complete;
+    out.problem = std::move(read.problem);
+    out.trailingBytes = read.trailingBytes;
+    for (CommandDefinition& command : read.commands) {
         CommandDef def;
-        std::uint8_t count = 0;
-        if (!r.cstring(def.name) || !r.u8(count)) {
-            out.problem = "command " + std::to_string(c) + " cut short";
-            return out;
-        }
-        for (int a = 0; a < count; ++a) {
-            ArgumentDef arg;
-            std::uint8_t type = 0;
-            if (!r.cstring(arg.name) || !r.u8(type) || !r.u8(arg.checkKind)) {
-                out.problem =
-                    "argument " + std::to_string(a) + " of command " + std::to_string(c) + " cut short";
-                out.catalogue.commands.push_back(std::move(def));
-                return out;
-            }
-            arg.type = static_cast<ValueType>(type);
-            def.args.push_back(std::move(arg));
-        }
+        def.name = std::move(command.name);
+        for (ArgumentDefinition& argument : command.arguments)
+            def.args.push_back(
+                {std::move(argument.name), static_cast<ValueType>(argument.valueType), argument.checkKind});
         out.catalogue.commands.push_back(std::move(def));
     }
-    for (int i = 0; i < kErrnoTextCount; ++i) {
-        std::string text;
-        if (!r.cstring(text)) {
-            out.problem = "errno text " + std::to_string(i) + " cut short";
-            return out;
-        }
-        out.catalogue.errnoTexts.push_back(std::move(text));
-    }
-    if (!r.bytes(out.catalogue.keyMap.data(), out.catalogue.keyMap.size())) {
-        out.problem = "key map cut short";
-        return out;
-    }
-    out.trailingBytes = r.remaining();
-    out.complete = true;
+    out.catalogue.errnoTexts = std::move(read.errnoTexts);
+    out.catalogue.keyMap = read.keyMap;
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/byte_reader.hpp"
+#include "script/catalogue_file.hpp"
 #include "script/check_kinds.hpp"
 #include "script/command_rows.hpp"
 
@@ -28,8 +29,8 @@ struct CommandDef {
 };
 
 inline constexpr int kCommandCount = static_cast<int>(qalen::kCommandCount);
-inline constexpr int kErrnoTextCount = 37;
-inline constexpr int kKeyMapSize = 256;
+inline constexpr int kErrnoTextCount = static_cast<int>(kCatalogueErrnoTexts);
+inline constexpr int kKeyMapSize = static_cast<int>(kCatalogueKeyMapSize);
 
 // Everything qvc.qbn holds.
 struct Catalogue {
