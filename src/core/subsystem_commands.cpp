@@ -2,13 +2,13 @@
 
 #include "core/engine.hpp"
 #include "script/script_machine.hpp"
+#include "sound/commands/sound_commands.hpp"
 
 namespace qalen {
 
 void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     // One line per subsystem that owns commands, in the order of the modules (lower first).
-    (void)engine;
-    (void)machine;
+    sound::installSoundCommands(machine.commands, machine.services, engine.sound());
 }
 
 }  // namespace qalen

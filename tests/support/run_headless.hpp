@@ -40,7 +40,7 @@ struct HeadlessRunOptions {
 struct HeadlessRun {
     RunReport report;
     platform::BgraImage lastFrame;       // window 0's client area at the end
-    std::vector<std::int16_t> audio;     // interleaved samples
+    std::vector<float> audio;            // interleaved stereo samples at the output rate
     std::vector<ShownMessage> messages;  // every direct message box, in order
     std::vector<ReportedError> errors;   // every numbered error, in order
     int exitCode = 0;
