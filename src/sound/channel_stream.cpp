@@ -61,7 +61,8 @@ class FillReader {
         if (c_.format == SoundFormat::Ogg) {
             if (maxBytes < kSmallestOggChunk) return 0;
             std::int64_t total = 0;
-            // A decode step may return less than asked; keep going until the step is whole or the stream ends.
+            // A decode step may return less than asked; keep going until the step is whole or the stream
+            // ends.
             while (total < maxBytes) {
                 const OggRead r = ogg_.read(destination + total, static_cast<std::size_t>(maxBytes - total));
                 if (r.error != SoundError::None) return errorCode(r.error);

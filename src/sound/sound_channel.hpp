@@ -12,8 +12,8 @@
 
 #include "base/byte_reader.hpp"
 #include "objects/object_tree.hpp"
-#include "sound/mixer.hpp"
 #include "sound/channel_state_types.hpp"
+#include "sound/mixer.hpp"
 #include "sound/pcm_format.hpp"
 #include "sound/wav_source.hpp"
 

@@ -34,7 +34,8 @@ const ErrorTextRow kErrorTexts[] = {
 };
 
 constexpr std::string_view kInternalError =
-    "サウンド関係で内部エラーが発生しました。処理を停止します。\n\nこのエラーが発生した場合、宜しければエラー番号と一緒に\n"
+    "サウンド関係で内部エラーが発生しました。処理を停止します。\n\nこのエラーが発生した場合、宜しければエラー"
+    "番号と一緒に\n"
     "システム制作者までご報告いただけますと非常に助かります。";
 
 constexpr int kChainedOgg = -1045;

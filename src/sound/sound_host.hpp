@@ -17,8 +17,8 @@
 namespace qalen::sound {
 
 struct ResolvedSound {
-    int status = 1;  // 0 found, 1 not found, -1 a lookup error (already reported)
-    std::string name;  // the name found, extension completed (engine text)
+    int status = 1;                          // 0 found, 1 not found, -1 a lookup error (already reported)
+    std::string name;                        // the name found, extension completed (engine text)
     SoundFormat format = SoundFormat::None;  // None: the file is neither WAV nor Ogg
 };
 
@@ -47,8 +47,8 @@ class SoundHost {
     // A script's sound name resolved as the data-file lookup does (extension completion in the configured
     // order).
     virtual ResolvedSound resolveSound(std::string_view requested) = 0;
-    // The whole file of an exact data-file name; empty when it is missing or unreadable (a reader's failure is
-    // reported by the lookup).
+    // The whole file of an exact data-file name; empty when it is missing or unreadable (a reader's failure
+    // is reported by the lookup).
     virtual std::optional<Bytes> loadSoundFile(std::string_view name) = 0;
 };
 

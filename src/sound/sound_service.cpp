@@ -45,8 +45,8 @@ bool SoundService::initSound(SoundSetting setting) {
     // No device: the mixer still plays into nothing as time passes, so positions and passes behave as
     // with a device.
     silentOutputLastMs_ = host_.clock().nowMs();
-    silentOutputId_ = host_.clock().addTicker(kSilentOutputPeriodMs,
-                                              [this](std::uint64_t now) { keepTimeSilently(now); });
+    silentOutputId_ =
+        host_.clock().addTicker(kSilentOutputPeriodMs, [this](std::uint64_t now) { keepTimeSilently(now); });
     on_ = true;
     return true;
 }
@@ -198,7 +198,8 @@ void SoundService::deleteNode(ObjectNode& node) {
             releaseChannel(*c, false);
             c->state = ChannelState::Idle;
         }
-    queue_.forgetNodes([&](const ObjectNode* n) { return std::find(order.begin(), order.end(), n) != order.end(); });
+    queue_.forgetNodes(
+        [&](const ObjectNode* n) { return std::find(order.begin(), order.end(), n) != order.end(); });
     tree_.remove_node(node);
     tree_.free_removed();
 }

@@ -53,7 +53,8 @@ ObjectNode* SoundSystem::root() const {
 
 int SoundSystem::effectiveVolume(const ObjectNode& node) {
     const SoundChannel* own = node.payloadAs<SoundChannel>();
-    std::int64_t v = own && own->audible == 1 ? std::clamp(own->volume, 0, kFullVolume) : (own ? 0 : kFullVolume);
+    std::int64_t v =
+        own && own->audible == 1 ? std::clamp(own->volume, 0, kFullVolume) : (own ? 0 : kFullVolume);
     // Every set above the node counts, up to (not including) the root "S0".
     for (const ObjectNode* p = node.parent(); p && p->parent() && p->parent()->parent(); p = p->parent()) {
         const SoundChannel* set = p->payloadAs<SoundChannel>();
@@ -189,7 +190,8 @@ int SoundSystem::resumeChannel(ObjectNode& node, std::uint32_t now) {
     SoundChannel& c = channelOf(node);
     if (!c.isPlayingState() || !c.bufferPaused || focusPaused_ || !mayResume(node)) return 0;
     (void)now;
-    c.startPosition = static_cast<std::int32_t>(c.bytesPerSecond > 0 ? c.playedBytes * 1000 / c.bytesPerSecond : 0);
+    c.startPosition =
+        static_cast<std::int32_t>(c.bytesPerSecond > 0 ? c.playedBytes * 1000 / c.bytesPerSecond : 0);
     c.playedBytes = 0;
     c.lastPlayCursor = 0;
     c.carryLength = 0;
@@ -250,7 +252,8 @@ int SoundSystem::handle(const QueuedOp& e, std::uint32_t now) {
             if (active) c.feederLoops = e.value;
             return 1;
         case SoundOp::SetEnd:
-            if (active) c.endPosition = static_cast<std::int32_t>(std::min<std::int64_t>(e.value, c.duration));
+            if (active)
+                c.endPosition = static_cast<std::int32_t>(std::min<std::int64_t>(e.value, c.duration));
             return 1;
         case SoundOp::SetStart:
             if (active) c.startPosition = e.value < c.duration ? e.value : 0;
@@ -306,7 +309,8 @@ int SoundSystem::opPlay(ObjectNode& node, std::int32_t fadeTime, std::uint32_t n
     switch (c.state) {
         case ChannelState::Idle:
             if (c.fileName.empty()) return 1;
-            if (const int r = loadSource(c, host_, mixer_, node.order() == kPlaceholderOrder); r < 0) return r;
+            if (const int r = loadSource(c, host_, mixer_, node.order() == kPlaceholderOrder); r < 0)
+                return r;
             [[fallthrough]];
         case ChannelState::Loaded: {
             c.bufferPaused = false;

@@ -196,31 +196,53 @@ bool storeQueried(ScriptMachine& m, const VariableRef& target, const SoundChanne
     Variables& vars = m.variables;
     auto number = [&](std::int64_t v) { return storeIntegerResult(vars, target, v); };
     switch (which) {
-        case 1: return number(c.format != SoundFormat::None ? 1 : 0);
-        case 2: return number(c.audible);
-        case 3: return number(c.isPlayingState() ? 1 : 0);
-        case 4: return number(c.paused);
-        case 5: return number(c.volume);
-        case 6: return number(c.pan);
-        case 7: return number(c.frequency);
-        case 8: return storeTextResult(vars, target, c.fileName);
-        case 9: return number(static_cast<std::int64_t>(c.format));
-        case 10: return number(c.startPosition);
-        case 11: return number(c.loopStart);
-        case 12: return number(c.endPosition);
-        case 13: return number(c.loopTarget);
-        case 14: return number(c.passesPlayed);
+        case 1:
+            return number(c.format != SoundFormat::None ? 1 : 0);
+        case 2:
+            return number(c.audible);
+        case 3:
+            return number(c.isPlayingState() ? 1 : 0);
+        case 4:
+            return number(c.paused);
+        case 5:
+            return number(c.volume);
+        case 6:
+            return number(c.pan);
+        case 7:
+            return number(c.frequency);
+        case 8:
+            return storeTextResult(vars, target, c.fileName);
+        case 9:
+            return number(static_cast<std::int64_t>(c.format));
+        case 10:
+            return number(c.startPosition);
+        case 11:
+            return number(c.loopStart);
+        case 12:
+            return number(c.endPosition);
+        case 13:
+            return number(c.loopTarget);
+        case 14:
+            return number(c.passesPlayed);
         case 15:
             if (c.bytesPerSecond <= 0) return clearResult(vars, target);
             return number(c.playedBytes * 1000 / c.bytesPerSecond);
-        case 16: return number(c.duration);
-        case 17: return number(c.pcmFormat.channels);
-        case 18: return number(c.pcmFormat.bitsPerSample);
-        case 19: return number(c.pcmFormat.samplesPerSecond);
-        case 20: return number(levelAt(c, false));
-        case 21: return number(levelAt(c, true));
-        case 22: return number(static_cast<std::int64_t>(c.encoding));
-        default: return true;
+        case 16:
+            return number(c.duration);
+        case 17:
+            return number(c.pcmFormat.channels);
+        case 18:
+            return number(c.pcmFormat.bitsPerSample);
+        case 19:
+            return number(c.pcmFormat.samplesPerSecond);
+        case 20:
+            return number(levelAt(c, false));
+        case 21:
+            return number(levelAt(c, true));
+        case 22:
+            return number(static_cast<std::int64_t>(c.encoding));
+        default:
+            return true;
     }
 }
 
