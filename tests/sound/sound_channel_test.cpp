@@ -336,6 +336,29 @@ TEST(SoundQueue, AFullRingRefusesRatherThanOverwrites) {
     EXPECT_TRUE(queue.empty());
 }
 
+TEST(SoundQueue, AnOverrunIsToldOnceAndTheCommandWaitsForRoom) {
+    SoundRig rig(false);
+    ASSERT_TRUE(rig.service.initSound(SoundSetting::Optional));
+    ObjectNode* s0 = rig.service.tree().find_node("S0", true);
+    ObjectNode* node = rig.service.tree().create_node("S0/x", false, 0);
+    channelOf(*node);
+    // No tick runs: the ring fills up.
+    for (std::size_t i = 0; i < kQueueEntries - 1; ++i) ASSERT_GE(rig.service.enqueue(node, SoundOp::None, 0), 0);
+    rig.host.waitLimitMs = rig.host.virtualClock.nowMs() + 50;
+    EXPECT_EQ(rig.service.enqueue(node, SoundOp::None, 0), -1) << "the wait gives up when the engine ends";
+    EXPECT_EQ(rig.errors.codes(), std::vector<int>{110200});
+    EXPECT_FALSE(rig.errors.reports[0].stop);
+    // Once the tick runs again the command gets its room; nothing waiting was lost or told twice.
+    ASSERT_TRUE(rig.service.startSoundThread());
+    rig.host.waitLimitMs = rig.host.virtualClock.nowMs() + 1000;
+    const std::int64_t ticket = rig.service.enqueue(node, SoundOp::SetVolume, 17);
+    ASSERT_GE(ticket, 0);
+    rig.service.waitHandled(ticket);
+    EXPECT_EQ(rig.record(*node).volume, 17);
+    EXPECT_EQ(rig.errors.codes(), std::vector<int>{110200});
+    (void)s0;
+}
+
 TEST(SoundQueue, NamesAreKeptWhole) {
     SoundQueue queue;
     ObjectNode* fake = reinterpret_cast<ObjectNode*>(0x10);
