@@ -94,10 +94,11 @@ TEST_F(GoldenAudio, AScriptedSequenceMixesTheSameSamplesEveryRun) {
     const std::string crc = crcText(first.audio);
     const auto matched = matchesGolden("sound/sequence.crc32", crc);
     if (!matched) {
-        const std::filesystem::path heard = std::filesystem::path(QALEN_BINARY_DIR) / "golden-audio-sequence.wav";
+        const std::filesystem::path heard =
+            std::filesystem::path(QALEN_BINARY_DIR) / "golden-audio-sequence.wav";
         const Bytes wav = sound::encodeWav16(first.audio, 2, 48000);
-        std::ofstream(heard, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                     static_cast<std::streamsize>(wav.size()));
+        std::ofstream(heard, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
         ADD_FAILURE() << "listen to " << heard;
     }
     EXPECT_TRUE(matched);

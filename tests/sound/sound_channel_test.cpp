@@ -44,10 +44,22 @@ TEST_F(SoundChannelTest, PassesRepeatTheSoundThenStopTheChannel) {
     const Case cases[] = {
         {"two passes", 2, 0, -1, 1200, {0, 1000, 2000, 3000, 1000, 2000, 3000, 0}, true},
         {"one pass", 1, 0, -1, 800, {0, 1000, 2000, 3000, 0}, true},
-        {"forever from 100 ms", 0, 100, -1, 1100, {0, 1000, 2000, 3000, 2000, 3000, 2000, 3000, 2000, 3000}, false},
+        {"forever from 100 ms",
+         0,
+         100,
+         -1,
+         1100,
+         {0, 1000, 2000, 3000, 2000, 3000, 2000, 3000, 2000, 3000},
+         false},
         {"an end beyond the sound is clamped", 1, 0, 5000, 800, {0, 1000, 2000, 3000, 0}, true},
         {"an end at 200 ms", 2, 0, 200, 800, {0, 1000, 2000, 1000, 2000, 0}, true},
-        {"a loop start at the end loops from 0", 0, 300, -1, 700, {0, 1000, 2000, 3000, 1000, 2000, 3000}, false},
+        {"a loop start at the end loops from 0",
+         0,
+         300,
+         -1,
+         700,
+         {0, 1000, 2000, 3000, 1000, 2000, 3000},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,7 +77,6 @@ TEST_F(SoundChannelTest, PassesRepeatTheSoundThenStopTheChannel) {
         if (!c.endsIdle && heard.size() > c.expected.size()) heard.resize(c.expected.size());
         EXPECT_EQ(heard, c.expected);
         EXPECT_EQ(r.record(node).state == ChannelState::Idle, c.endsIdle);
-
     }
 }
 
@@ -266,7 +277,8 @@ TEST_F(SoundChannelTest, APauseAfterTheFeederWrappedLosesNoPass) {
     rig.sleep(100);
     rig.run(node, SoundOp::Pause, 0);
     rig.sleep(1000);
-    EXPECT_EQ(valuesOf(runsOf(rig.left())), (std::vector<int>{0, 1000, 2000, 3000, 0, 3000, 1000, 2000, 3000, 0}));
+    EXPECT_EQ(valuesOf(runsOf(rig.left())),
+              (std::vector<int>{0, 1000, 2000, 3000, 0, 3000, 1000, 2000, 3000, 0}));
     std::lock_guard lock(rig.host.lock);
     EXPECT_EQ(rig.record(node).state, ChannelState::Idle);
 }
@@ -318,13 +330,15 @@ TEST(SoundErrorText, EachCodeShowsItsTextWithTheNumberWithoutSign) {
         {-90002, "エラー番号：90002\n\noggデコードエラーです。"},
     };
     for (const auto& [code, text] : cases) EXPECT_EQ(soundErrorText(code), text) << code;
-    EXPECT_EQ(soundErrorText(-10080).rfind("エラー番号：10080\n\nサウンド関係で内部エラーが発生しました。", 0), 0u);
+    EXPECT_EQ(
+        soundErrorText(-10080).rfind("エラー番号：10080\n\nサウンド関係で内部エラーが発生しました。", 0), 0u);
 }
 
 TEST(SoundQueue, AFullRingRefusesRatherThanOverwrites) {
     SoundQueue queue;
     ObjectNode* fake = reinterpret_cast<ObjectNode*>(0x10);
-    for (std::size_t i = 0; i < kQueueEntries - 1; ++i) ASSERT_EQ(queue.push(fake, SoundOp::None, 0), static_cast<std::int64_t>(i));
+    for (std::size_t i = 0; i < kQueueEntries - 1; ++i)
+        ASSERT_EQ(queue.push(fake, SoundOp::None, 0), static_cast<std::int64_t>(i));
     EXPECT_EQ(queue.push(fake, SoundOp::None, 0), -1);
     int handled = 0;
     EXPECT_EQ(queue.process([&](const QueuedOp&) { return ++handled < 10 ? 1 : 0; }), 0);
@@ -343,7 +357,8 @@ TEST(SoundQueue, AnOverrunIsToldOnceAndTheCommandWaitsForRoom) {
     ObjectNode* node = rig.service.tree().create_node("S0/x", false, 0);
     channelOf(*node);
     // No tick runs: the ring fills up.
-    for (std::size_t i = 0; i < kQueueEntries - 1; ++i) ASSERT_GE(rig.service.enqueue(node, SoundOp::None, 0), 0);
+    for (std::size_t i = 0; i < kQueueEntries - 1; ++i)
+        ASSERT_GE(rig.service.enqueue(node, SoundOp::None, 0), 0);
     rig.host.waitLimitMs = rig.host.virtualClock.nowMs() + 50;
     EXPECT_EQ(rig.service.enqueue(node, SoundOp::None, 0), -1) << "the wait gives up when the engine ends";
     EXPECT_EQ(rig.errors.codes(), std::vector<int>{110200});

@@ -56,7 +56,13 @@ TEST(SoundCommands, PlayLoadsAndStartsBeforeTheNextInstruction) {
                        "    soundinfo path=\"bgm\", duration, result=q[4]\n"
                        "    soundinfo path=\"bgm\", channels, rate, result=q[5]\n"
                        "    soundinfo path=\"bgm\", file, result=t\n",
-                       {{Q, 0, 1}, {Q, 1, 2}, {Q, 2, 8000}, {Q, 3, 16}, {Q, 4, 300}, {Q, 5, 8000}, {T, 0, "a.wav"}}}),
+                       {{Q, 0, 1},
+                        {Q, 1, 2},
+                        {Q, 2, 8000},
+                        {Q, 3, 16},
+                        {Q, 4, 300},
+                        {Q, 5, 8000},
+                        {T, 0, "a.wav"}}}),
             soundCase({"of 1..7 the first given is read alone",
                        "    sound path=\"bgm\", file=\"a\", audible=1\n"
                        "    soundinfo path=\"bgm\", hasformat, volume, result=r\n",
@@ -92,32 +98,31 @@ TEST(SoundCommands, PlayLoadsAndStartsBeforeTheNextInstruction) {
 }
 
 TEST(SoundCommands, QueriesReadTheChannelOrNothing) {
-    runAssembledCases(
-        kScript,
-        {
-            soundCase({"a missing node reads 0 and the empty text",
-                       "    r = 5\n    t = \"x\"\n"
-                       "    soundinfo path=\"none\", volume, result=r\n"
-                       "    soundinfo path=\"none\", file, result=t\n",
-                       {{R, 0, 0}, {T, 0, ""}}}),
-            soundCase({"beyond 7 the one read last wins, whatever the order written",
-                       "    sound path=\"bgm\", file=\"a\", start=20, loopstart=5, pause=0\n"
-                       "    soundinfo path=\"bgm\", loopstart, start, result=q[0]\n"
-                       "    soundinfo path=\"bgm\", start, result=q[1]\n",
-                       {{Q, 0, 5}, {Q, 1, 20}}}),
-            soundCase({"the position of a set is cleared",
-                       "    sound path=\"music/\", volume=100\n    r = 9\n"
-                       "    soundinfo path=\"music/\", position, result=r\n",
-                       {{R, 0, 0}}}),
-            soundCase({"levels at the play cursor, 16 and 8 bits",
-                       "    sound path=\"a\", file=\"a\", play=1\n"
-                       "    sound path=\"b\", file=\"b\", play=1\n"
-                       "    soundinfo path=\"a\", levelleft, result=q[0]\n"
-                       "    soundinfo path=\"a\", levelright, result=q[1]\n"
-                       "    soundinfo path=\"b\", levelleft, result=q[2]\n"
-                       "    soundinfo path=\"none\", levelleft, result=q[3]\n",
-                       {{Q, 0, 1000}, {Q, 1, 1000}, {Q, 2, 64}, {Q, 3, 0}}}),
-        });
+    runAssembledCases(kScript,
+                      {
+                          soundCase({"a missing node reads 0 and the empty text",
+                                     "    r = 5\n    t = \"x\"\n"
+                                     "    soundinfo path=\"none\", volume, result=r\n"
+                                     "    soundinfo path=\"none\", file, result=t\n",
+                                     {{R, 0, 0}, {T, 0, ""}}}),
+                          soundCase({"beyond 7 the one read last wins, whatever the order written",
+                                     "    sound path=\"bgm\", file=\"a\", start=20, loopstart=5, pause=0\n"
+                                     "    soundinfo path=\"bgm\", loopstart, start, result=q[0]\n"
+                                     "    soundinfo path=\"bgm\", start, result=q[1]\n",
+                                     {{Q, 0, 5}, {Q, 1, 20}}}),
+                          soundCase({"the position of a set is cleared",
+                                     "    sound path=\"music/\", volume=100\n    r = 9\n"
+                                     "    soundinfo path=\"music/\", position, result=r\n",
+                                     {{R, 0, 0}}}),
+                          soundCase({"levels at the play cursor, 16 and 8 bits",
+                                     "    sound path=\"a\", file=\"a\", play=1\n"
+                                     "    sound path=\"b\", file=\"b\", play=1\n"
+                                     "    soundinfo path=\"a\", levelleft, result=q[0]\n"
+                                     "    soundinfo path=\"a\", levelright, result=q[1]\n"
+                                     "    soundinfo path=\"b\", levelleft, result=q[2]\n"
+                                     "    soundinfo path=\"none\", levelleft, result=q[3]\n",
+                                     {{Q, 0, 1000}, {Q, 1, 1000}, {Q, 2, 64}, {Q, 3, 0}}}),
+                      });
 }
 
 TEST(SoundCommands, ErrorsAndThingsPassedOverQuietly) {
@@ -129,42 +134,40 @@ TEST(SoundCommands, ErrorsAndThingsPassedOverQuietly) {
                        "    sound path=\"music/\", volume=10\n    sound path=\"music/\", file=\"a\"\n",
                        {},
                        {{101292}}}),
-            soundCase({"neither WAV nor Ogg", "    sound path=\"p\", file=\"picture.bmp\"\n", {}, {{100030}}}),
+            soundCase(
+                {"neither WAV nor Ogg", "    sound path=\"p\", file=\"picture.bmp\"\n", {}, {{100030}}}),
             soundCase({"a missing file is passed over",
                        "    sound path=\"m\", file=\"gone\", play=1\n"
                        "    soundinfo path=\"m\", hasformat, result=q[0]\n"
                        "    soundinfo path=\"m\", playing, result=q[1]\n"
                        "    q[2] = 7\n",
                        {{Q, 0, 0}, {Q, 1, 0}, {Q, 2, 7}}}),
-            soundCase({"a channel without file and node does nothing",
-                       "    sound path=\"n\", play=1\n",
-                       {},
-                       {}},
-                      [](SoundRig& s) { EXPECT_EQ(channelAt(s, "S0/n"), nullptr); }),
+            soundCase(
+                {"a channel without file and node does nothing", "    sound path=\"n\", play=1\n", {}, {}},
+                [](SoundRig& s) { EXPECT_EQ(channelAt(s, "S0/n"), nullptr); }),
         });
 }
 
 TEST(SoundCommands, DeletingASetStopsAndRemovesEverythingBelowIt) {
     runAssembledCases(
-        kScript,
-        {
-            soundCase({"nested sets while playing",
-                       "    sound path=\"music/\", volume=200\n"
-                       "    sound path=\"music/inner/\", volume=200\n"
-                       "    sound path=\"music/a\", file=\"a\", play=1\n"
-                       "    sound path=\"music/inner/b\", file=\"b\", play=1\n"
-                       "    sound path=\"music/inner/b\", volume=3\n"
-                       "    sounddelete path=\"music/\"\n"
-                       "    soundinfo path=\"music/a\", playing, result=q[0]\n"
-                       "    soundinfo path=\"music/inner/b\", hasformat, result=q[1]\n",
-                       {{Q, 0, 0}, {Q, 1, 0}}},
-                      [](SoundRig& s) {
-                          EXPECT_EQ(channelAt(s, "S0/music", true), nullptr);
-                          EXPECT_EQ(s.service.mixer().bufferCount(), 1u) << "only the placeholder's";
-                          s.sleep(100);  // the queue never reaches a freed node
-                          EXPECT_TRUE(s.host.messages.empty());
-                      }),
-        });
+        kScript, {
+                     soundCase({"nested sets while playing",
+                                "    sound path=\"music/\", volume=200\n"
+                                "    sound path=\"music/inner/\", volume=200\n"
+                                "    sound path=\"music/a\", file=\"a\", play=1\n"
+                                "    sound path=\"music/inner/b\", file=\"b\", play=1\n"
+                                "    sound path=\"music/inner/b\", volume=3\n"
+                                "    sounddelete path=\"music/\"\n"
+                                "    soundinfo path=\"music/a\", playing, result=q[0]\n"
+                                "    soundinfo path=\"music/inner/b\", hasformat, result=q[1]\n",
+                                {{Q, 0, 0}, {Q, 1, 0}}},
+                               [](SoundRig& s) {
+                                   EXPECT_EQ(channelAt(s, "S0/music", true), nullptr);
+                                   EXPECT_EQ(s.service.mixer().bufferCount(), 1u) << "only the placeholder's";
+                                   s.sleep(100);  // the queue never reaches a freed node
+                                   EXPECT_TRUE(s.host.messages.empty());
+                               }),
+                 });
 }
 
 }  // namespace

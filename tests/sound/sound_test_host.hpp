@@ -1,5 +1,5 @@
-// A sound service on a virtual clock for the channel and command tests: files in memory, the focus and the
-// end of the run under the test's control, and the mixed output captured as virtual time passes.
+// A started sound service on the fake host for the channel and command tests, and helpers that read the
+// captured output as runs of sample values.
 #pragma once
 
 #include <algorithm>
@@ -9,59 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/captured_audio.hpp"
-#include "platform/headless/virtual_clock.hpp"
+#include "fake_sound_host.hpp"
 #include "sound/sound_service.hpp"
 #include "support/recording_error_reporter.hpp"
 
 namespace qalen::sound::test {
-
-class FakeSoundHost : public SoundHost {
-  public:
-    std::recursive_mutex& engineLock() override { return lock; }
-    platform::Clock& clock() override { return virtualClock; }
-    platform::Audio* audio() override { return deviceAvailable ? &captured : nullptr; }
-    bool engineSuspended() override { return suspended; }
-    bool mainWindowActive() override { return active; }
-    bool runInBackground() override { return background; }
-    bool stopWaiting() override { return quit || virtualClock.nowMs() > waitLimitMs; }
-    void requestQuit() override { quit = true; }
-    void showMessage(const std::string& caption, const std::string& text) override {
-        messages.push_back(caption + "|" + text);
-    }
-    ResolvedSound resolveSound(std::string_view requested) override {
-        ResolvedSound r;
-        for (const char* ext : {"", ".ogg", ".wav"}) {
-            const std::string name = std::string(requested) + ext;
-            if (files.count(name)) {
-                r.status = 0;
-                r.name = name;
-                r.format = name.ends_with(".ogg")   ? SoundFormat::Ogg
-                           : name.ends_with(".wav") ? SoundFormat::Wav
-                                                    : SoundFormat::None;
-                return r;
-            }
-        }
-        r.name = std::string(requested);
-        return r;
-    }
-    std::optional<Bytes> loadSoundFile(std::string_view name) override {
-        ++loads;
-        auto it = files.find(std::string(name));
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-
-    platform::VirtualClock virtualClock{10000};
-    platform::CapturedAudio captured{virtualClock};
-    std::recursive_mutex lock;
-    std::map<std::string, Bytes> files;
-    bool deviceAvailable = true;
-    bool suspended = false, active = true, background = true, quit = false;
-    std::uint64_t waitLimitMs = 10000 + 600000;
-    std::vector<std::string> messages;
-    int loads = 0;
-};
 
 // The host, an error log and a started sound service with its "S0" root.
 struct SoundRig {
@@ -101,7 +53,8 @@ struct SoundRig {
     std::vector<int> left() const {
         std::vector<float> all = host.captured.captured();
         std::vector<int> out;
-        for (std::size_t i = 0; i < all.size(); i += 2) out.push_back(static_cast<int>(std::lround(all[i] * 32768.0f)));
+        for (std::size_t i = 0; i < all.size(); i += 2)
+            out.push_back(static_cast<int>(std::lround(all[i] * 32768.0f)));
         return out;
     }
 
