@@ -2,8 +2,8 @@
 // tracks positions and refills the halves the cursors have left, reopening each stream from memory and
 // decoding half a second. The time of every tick is measured on one core; the p50/p99/max counters are in
 // milliseconds. Argument 0: all channels started in one tick, so their refills fall into the same ticks (the
-// worst case); 1: started one tick apart, as a game starts its sounds. Time passes on a virtual clock that also advances the mixer (a silent output), so the
-// channels stream as they would in a run.
+// worst case); 1: started one tick apart, as a game starts its sounds. Time passes on a virtual clock that
+// also advances the mixer (a silent output), so the channels stream as they would in a run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,11 +61,14 @@ void SoundTickSixteenOggChannels(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const int result = service.tickNow();
-        ticks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ticks.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (result < 0) state.SkipWithError("a tick failed");
     }
     std::sort(ticks.begin(), ticks.end());
-    auto at = [&](double q) { return ticks.empty() ? 0.0 : ticks[static_cast<std::size_t>(q * (ticks.size() - 1))]; };
+    auto at = [&](double q) {
+        return ticks.empty() ? 0.0 : ticks[static_cast<std::size_t>(q * (ticks.size() - 1))];
+    };
     state.counters["p50_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = ticks.empty() ? 0.0 : ticks.back();
