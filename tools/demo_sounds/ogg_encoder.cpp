@@ -44,7 +44,8 @@ qalen::Bytes encodeOggVorbis(const Sound& sound, float quality) {
             float** buffers = vorbis_analysis_buffer(&vd, static_cast<int>(count));
             for (long i = 0; i < count; ++i)
                 for (int c = 0; c < sound.channels; ++c)
-                    buffers[c][i] = sound.samples[static_cast<std::size_t>((written + i) * sound.channels + c)];
+                    buffers[c][i] =
+                        sound.samples[static_cast<std::size_t>((written + i) * sound.channels + c)];
             vorbis_analysis_wrote(&vd, static_cast<int>(count));
             written += count;
         } else {

@@ -44,8 +44,8 @@ void addNote(Sound& sound, double start, double length, int midiNote, double gai
 Sound musicLoop() {
     Sound sound{2, kMusicRate, std::vector<float>(static_cast<std::size_t>(8 * kMusicRate) * 2, 0.0f)};
     // A minor pentatonic: one eighth note each, 0 a rest.
-    static constexpr int kMelody[32] = {69, 72, 74, 76, 0,  74, 72, 69, 67, 69, 72, 0,  72, 74, 76, 79,
-                                        81, 79, 76, 74, 0,  76, 74, 72, 74, 72, 69, 67, 69, 0,  0,  0};
+    static constexpr int kMelody[32] = {69, 72, 74, 76, 0, 74, 72, 69, 67, 69, 72, 0,  72, 74, 76, 79,
+                                        81, 79, 76, 74, 0, 76, 74, 72, 74, 72, 69, 67, 69, 0,  0,  0};
     for (int i = 0; i < 32; ++i)
         if (kMelody[i]) addNote(sound, i * kEighth, kEighth * 1.5, kMelody[i], 0.16, -0.25, 3.0);
     // The bass holds one root for each two-second bar, struck on every beat.
