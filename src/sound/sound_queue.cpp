@@ -12,7 +12,7 @@ std::int64_t SoundQueue::push(ObjectNode* node, SoundOp op, std::int32_t value, 
     entry.op = op;
     entry.value = value;
     entry.nameLength = static_cast<std::uint16_t>(std::min(name.size(), kQueueNameBytes - 1));
-    std::memcpy(entry.name.data(), name.data(), entry.nameLength);
+    if (entry.nameLength != 0) std::memcpy(entry.name.data(), name.data(), entry.nameLength);
     entry.name[entry.nameLength] = '\0';
     write_ = (write_ + 1) % kQueueEntries;
     return pushedCount_++;

@@ -2,7 +2,9 @@
 // fades, sets, focus, pause and resume, and the faults a stream must not have.
 #include <gtest/gtest.h>
 
+#include "ogg_builder.hpp"
 #include "sound/channel_stream.hpp"
+#include "sound/ogg_source.hpp"
 #include "sound/sound_error_text.hpp"
 #include "sound/sound_mappings.hpp"
 #include "sound_test_host.hpp"
@@ -317,6 +319,49 @@ TEST_F(SoundChannelTest, ASourceErrorShowsItsBoxOnceAndEndsTheEngine) {
     ASSERT_EQ(rig.host.messages.size(), 1u);
     EXPECT_EQ(rig.host.messages[0], std::string("DEBUG Message|") + soundErrorText(-10050));
     EXPECT_TRUE(rig.host.quit);
+}
+
+// The halves an Ogg channel feeds as its cursor moves (every fill reopening the stream) put the same bytes
+// into the buffer as one continuous decode, then silence.
+TEST(SoundChannelStream, OggHalvesFedAsTheCursorMovesEqualOneContinuousDecode) {
+    FakeSoundHost host;
+    host.files["m.ogg"] = encodeOgg(2, 22050, 2.5);
+    Mixer mixer;
+    SoundChannel c;
+    c.fileName = "m.ogg";
+    c.format = SoundFormat::Ogg;
+    ASSERT_EQ(loadSource(c, host, mixer, false), 0);
+    c.feederLoops = 1;
+    ASSERT_EQ(startStream(c), 0);
+
+    Bytes continuous(1 << 20);
+    OggStream stream;
+    ASSERT_EQ(stream.openAt(host.files["m.ogg"], 0), SoundError::None);
+    std::size_t decoded = 0;
+    for (OggRead r; (r = stream.read(continuous.data() + decoded, continuous.size() - decoded)).bytes > 0;)
+        decoded += r.bytes;
+    continuous.resize(decoded);
+
+    const std::size_t half = static_cast<std::size_t>(c.bufferSize / 2);
+    auto halfAt = [&](std::size_t offset) {
+        const Bytes ring = *c.buffer.contents();
+        return Bytes(ring.begin() + static_cast<std::ptrdiff_t>(offset),
+                     ring.begin() + static_cast<std::ptrdiff_t>(offset + half));
+    };
+    Bytes fed = halfAt(0);
+    std::vector<float> out(2 * 480);
+    while (fed.size() < continuous.size() + half) {
+        mixer.mix(out.data(), 480);
+        const std::uint8_t before = c.nextHalf;
+        ASSERT_EQ(refillStream(c), 0);
+        if (c.nextHalf != before) {
+            const Bytes next = halfAt(static_cast<std::size_t>(c.writeOffset));
+            fed.insert(fed.end(), next.begin(), next.end());
+        }
+    }
+    ASSERT_TRUE(std::equal(continuous.begin(), continuous.end(), fed.begin()));
+    EXPECT_TRUE(std::all_of(fed.begin() + static_cast<std::ptrdiff_t>(continuous.size()), fed.end(),
+                            [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(SoundErrorText, EachCodeShowsItsTextWithTheNumberWithoutSign) {
