@@ -249,8 +249,9 @@ PassProgress trackPosition(SoundChannel& c) {
     const std::int64_t loopMs = wrapped ? c.passLoopStart : c.loopStart;
     c.passEnd = 0;
     c.passLoopStart = 0;
-    // The feeder stopped after this pass (it fed the last one and has not wrapped since): nothing follows.
-    const bool feederDone = !wrapped && (c.feederLoops == 1 || c.feederLoops < 0);
+    // Without a pass count of its own, a channel whose feeder never wraps (1 or a negative count) has played
+    // its only pass: nothing follows, so it ends instead of playing silence for ever.
+    const bool feederDone = c.loopTarget <= 0 && !wrapped && (c.feederLoops == 1 || c.feederLoops < 0);
     if (c.passesPlayed + 1 == c.loopTarget || feederDone) {
         c.loopTarget = 0;
         c.passesPlayed = 0;

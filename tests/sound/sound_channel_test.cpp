@@ -82,6 +82,19 @@ TEST_F(SoundChannelTest, PassesRepeatTheSoundThenStopTheChannel) {
     }
 }
 
+TEST_F(SoundChannelTest, ASoundShorterThanAHalfPlaysEachOfItsPasses) {
+    // 60 ms: the feeder wraps several times within one half.
+    rig.host.files["s.wav"] = pcmWav(kMono16, dcSegments16({500, 1500}, 240));
+    ObjectNode& node = rig.channel("s", "s.wav");
+    rig.load(node, "s.wav");
+    rig.passes(node, 3);
+    rig.run(node, SoundOp::Play, 0);
+    rig.sleep(700);
+    EXPECT_EQ(valuesOf(runsOf(rig.left())), (std::vector<int>{0, 500, 1500, 500, 1500, 500, 1500, 0}));
+    std::lock_guard lock(rig.host.lock);
+    EXPECT_EQ(rig.record(node).state, ChannelState::Idle);
+}
+
 TEST_F(SoundChannelTest, EverySegmentLastsItsTimeAcrossLoops) {
     rig.host.files["a.wav"] = threeSegments();
     ObjectNode& node = rig.channel("a", "a.wav");
