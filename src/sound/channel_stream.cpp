@@ -240,9 +240,10 @@ void takeCursorWay(SoundChannel& c) {
     c.lastPlayCursor = *cursor;
 }
 
-PassProgress trackPosition(SoundChannel& c) {
-    takeCursorWay(c);
-    if (c.bytesPerSecond <= 0) return PassProgress::Playing;
+namespace {
+
+// Ends the current pass when the cursor has reached its end.
+PassProgress finishPass(SoundChannel& c) {
     const bool wrapped = c.passEnd != 0;
     const std::int64_t endMs = wrapped ? c.passEnd : c.endPosition;
     if (c.playedBytes * 1000 / c.bytesPerSecond < endMs) return PassProgress::Playing;
@@ -263,6 +264,24 @@ PassProgress trackPosition(SoundChannel& c) {
     const std::int64_t overshoot = c.playedBytes - bytesOfMs(c, endMs);
     c.playedBytes = bytesOfMs(c, loopMs) + overshoot;
     return PassProgress::PassComplete;
+}
+
+}  // namespace
+
+PassProgress trackPosition(SoundChannel& c) {
+    takeCursorWay(c);
+    if (c.bytesPerSecond <= 0) return PassProgress::Playing;
+    // A pass shorter than the time between two looks may have ended more than once; a pass of no length
+    // counts once per look.
+    PassProgress progress = PassProgress::Playing;
+    for (;;) {
+        const std::int64_t before = c.playedBytes;
+        const PassProgress step = finishPass(c);
+        if (step == PassProgress::Playing) break;
+        progress = step;
+        if (step == PassProgress::LastPassComplete || c.playedBytes >= before) break;
+    }
+    return progress;
 }
 
 void releaseChannel(SoundChannel& c, bool keepData) {

@@ -95,6 +95,18 @@ TEST_F(SoundChannelTest, ASoundShorterThanAHalfPlaysEachOfItsPasses) {
     EXPECT_EQ(rig.record(node).state, ChannelState::Idle);
 }
 
+TEST_F(SoundChannelTest, PassesShorterThanATickAreAllCounted) {
+    // 5 ms a pass: four end between two ticks.
+    rig.host.files["t.wav"] = pcmWav(kMono16, dcSegments16({700}, 40));
+    ObjectNode& node = rig.channel("t", "t.wav");
+    rig.load(node, "t.wav");
+    rig.passes(node, 12);
+    rig.run(node, SoundOp::Play, 0);
+    rig.sleep(60 + 40);  // the twelve passes take 60 ms; the stop comes within a tick or two
+    std::lock_guard lock(rig.host.lock);
+    EXPECT_EQ(rig.record(node).state, ChannelState::Idle);
+}
+
 TEST_F(SoundChannelTest, EverySegmentLastsItsTimeAcrossLoops) {
     rig.host.files["a.wav"] = threeSegments();
     ObjectNode& node = rig.channel("a", "a.wav");
