@@ -22,9 +22,9 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       errorReporter(sink, globals.quitRequested),
       paths(*platform.fileSystem),
       soundHost_(std::make_unique<EngineSoundHost>(*this)),
-      display_(
-          std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue, errorReporter)),
-      layers_(std::make_unique<graphics::LayerService>(errorReporter)),
+      layers_(std::make_unique<graphics::LayerService>(errorReporter, sink)),
+      display_(std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue,
+                                                         errorReporter, *layers_)),
       sound_(std::make_unique<sound::SoundService>(errorReporter, *soundHost_)),
       text_(std::make_unique<text::TextService>()),
       saves_(std::make_unique<save::SaveService>()),

@@ -24,22 +24,12 @@ std::array<std::string, kScriptArgCount> scriptArgs(const std::string& exePath,
     return args;
 }
 
-std::uint8_t workerCountFor(int processorCount, bool limitToOne) {
-    if (limitToOne) return 1;
-    return static_cast<std::uint8_t>(std::clamp(processorCount, 1, 4));
-}
-
 ViewSize initialViewSize(int configuredWidth, int configuredHeight, int desktopWidth, int desktopHeight,
                          bool screenSaver) {
     if (screenSaver) return {desktopWidth, desktopHeight};
     if (configuredWidth > desktopWidth || configuredHeight > desktopHeight)
         return {desktopWidth / 2, desktopHeight / 2};
     return {configuredWidth, configuredHeight};
-}
-
-std::uint64_t mainFrameBufferBytes(int viewWidth, int viewHeight) {
-    const std::uint64_t row = static_cast<std::uint64_t>(std::max(viewWidth, 0)) * 4;
-    return row * static_cast<std::uint64_t>(std::max(viewHeight, 0)) + row + 4;
 }
 
 ScreenSaverStart screenSaverStart(const std::array<std::string, kScriptArgCount>& args, int argumentCount) {

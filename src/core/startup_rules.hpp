@@ -20,9 +20,6 @@ std::string lockNameFromPath(std::string_view path);
 std::array<std::string, kScriptArgCount> scriptArgs(const std::string& exePath,
                                                     const std::vector<std::string>& arguments);
 
-// Worker threads: the processor count clamped to 1..4, or 1 when the user settings limit them.
-std::uint8_t workerCountFor(int processorCount, bool limitToOne);
-
 // A refresh rate below 60 Hz is stored as -1.
 constexpr std::int32_t storedDesktopRefresh(int hz) {
     return hz < 60 ? -1 : hz;
@@ -35,10 +32,6 @@ struct ViewSize {
 // when the configured size does not fit the desktop; the desktop size itself in screen-saver mode.
 ViewSize initialViewSize(int configuredWidth, int configuredHeight, int desktopWidth, int desktopHeight,
                          bool screenSaver);
-
-inline constexpr int kMaxViewWidth = 8192;
-// Bytes of the main frame buffer for a view: one row more than the view, plus 4.
-std::uint64_t mainFrameBufferBytes(int viewWidth, int viewHeight);
 
 // What the arguments ask of an executable that carries the screen-saver flag. The count includes the program.
 enum class ScreenSaverStart {

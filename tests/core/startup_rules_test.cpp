@@ -23,11 +23,7 @@ TEST(StartupRules, ArgumentsBeyondTheEighthAreDropped) {
     for (int i = 1; i < kScriptArgCount; ++i) EXPECT_EQ(ten[i], std::to_string(i));
 }
 
-TEST(StartupRules, WorkerCountAndRefresh) {
-    EXPECT_EQ(workerCountFor(0, false), 1);
-    EXPECT_EQ(workerCountFor(3, false), 3);
-    EXPECT_EQ(workerCountFor(64, false), 4);
-    EXPECT_EQ(workerCountFor(64, true), 1);
+TEST(StartupRules, StoredDesktopRefresh) {
     EXPECT_EQ(storedDesktopRefresh(59), -1);
     EXPECT_EQ(storedDesktopRefresh(60), 60);
     EXPECT_EQ(storedDesktopRefresh(144), 144);
@@ -51,7 +47,6 @@ TEST(StartupRules, InitialViewSize) {
         EXPECT_EQ(v.width, c.vw) << c.cw << "x" << c.ch;
         EXPECT_EQ(v.height, c.vh) << c.cw << "x" << c.ch;
     }
-    EXPECT_EQ(mainFrameBufferBytes(800, 600), 800u * 4 * 600 + 800 * 4 + 4);
 }
 
 TEST(StartupRules, ScreenSaverArguments) {

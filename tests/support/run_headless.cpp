@@ -34,6 +34,7 @@ HeadlessRun runHeadless(const HostPath& gameFolder, std::uint64_t frames, const 
         if (options.everyFrame) options.everyFrame(e);
     };
 
+    if (options.afterScripts) engine.afterScriptsHook = options.afterScripts;
     HeadlessRun run;
     run.exitCode = runEngine(engine);
     fillRunReport(engine, sink, run.report);

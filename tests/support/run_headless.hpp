@@ -37,6 +37,8 @@ struct HeadlessRunOptions {
     bool audioDevice = true;
     // Looks at (or changes) the engine once per frame, where the frame's work ends.
     std::function<void(Engine&)> everyFrame;
+    // Changes the engine once per frame where the scripts would: after the thread passes, before composition.
+    std::function<void(Engine&)> afterScripts;
 };
 
 struct HeadlessRun {
