@@ -26,6 +26,8 @@ std::string applyValue(RunOptions& o, const std::string& name, const std::string
         o.screenshot = HostPath(value);
     } else if (name == "--report") {
         o.report = HostPath(value);
+    } else if (name == "--audio-out") {
+        o.audioOut = HostPath(value);
     } else if (name == "--clock-start") {
         auto n = parseCount(value);
         if (!n) return "--clock-start needs a whole number of milliseconds, not '" + value + "'";
@@ -66,8 +68,8 @@ std::string applyValue(RunOptions& o, const std::string& name, const std::string
 
 bool takesValue(const std::string& name) {
     for (const char* n :
-         {"--frames", "--screenshot", "--report", "--clock-start", "--date", "--save-dir", "--compiler",
-          "--workers", "--simd", "--script-key-text", "--pack-name-key", "--pack-length-swaps"})
+         {"--frames", "--screenshot", "--report", "--audio-out", "--clock-start", "--date", "--save-dir",
+          "--compiler", "--workers", "--simd", "--script-key-text", "--pack-name-key", "--pack-length-swaps"})
         if (name == n) return true;
     return false;
 }
@@ -154,6 +156,7 @@ std::string commandLineHelp() {
         "  --report FILE.json         at exit, write the run report: frames, how the run ended, every "
         "error,\n"
         "                             message and user variable\n"
+        "  --audio-out FILE.wav       at exit, write everything the mixer produced as a 16-bit WAV\n"
         "  --clock-start MS           headless: the clock's first reading in milliseconds (default 10000)\n"
         "  --date ISO                 headless: the local date and time at start, e.g. 2024-04-01T12:00:00\n"
         "                             (default 2024-04-01T12:00:00)\n"
@@ -176,7 +179,7 @@ std::string commandLineHelp() {
         "after\n"
         "an error that stopped the engine, 2 for a mistake on the command line or a game folder that does "
         "not\n"
-        "exist, 3 when the report or the screenshot could not be written.\n";
+        "exist, 3 when the report, the screenshot or the audio could not be written.\n";
     return help;
 }
 

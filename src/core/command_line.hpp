@@ -23,6 +23,7 @@ struct RunOptions {
     std::optional<std::uint64_t> frames;  // --frames N
     HostPath screenshot;                  // --screenshot FILE.png: window 0's picture at the end
     HostPath report;                      // --report FILE.json: the run report at exit
+    HostPath audioOut;                    // --audio-out FILE.wav: everything the mixer produced
     std::uint64_t clockStartMs = platform::kDefaultClockStartMs;  // --clock-start MS (headless clock)
     std::optional<platform::LocalDateTime> date;                  // --date ISO (headless local time)
     bool fullScreen = false;                                      // --fullscreen

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/engine_script_runtime.hpp"
+#include "core/engine_sound_host.hpp"
 #include "data/data_files.hpp"
 #include "display/display_service.hpp"
 #include "graphics/layer_service.hpp"
@@ -20,10 +21,11 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       options(std::move(options)),
       errorReporter(sink, globals.quitRequested),
       paths(*platform.fileSystem),
+      soundHost_(std::make_unique<EngineSoundHost>(*this)),
       layers_(std::make_unique<graphics::LayerService>(errorReporter, sink)),
       display_(std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue,
                                                          errorReporter, *layers_)),
-      sound_(std::make_unique<sound::SoundService>(errorReporter)),
+      sound_(std::make_unique<sound::SoundService>(errorReporter, *soundHost_)),
       text_(std::make_unique<text::TextService>()),
       saves_(std::make_unique<save::SaveService>()),
       video_(std::make_unique<video::VideoService>()),

@@ -73,6 +73,8 @@ namespace video {
 class VideoService;
 }
 
+class EngineSoundHost;
+
 class Engine {
   public:
     Engine(platform::Platform& platform, MessageSink& sink, EngineOptions options);
@@ -141,6 +143,7 @@ class Engine {
 
   private:
     WaitBudget waitBudget_;
+    std::unique_ptr<EngineSoundHost> soundHost_;
     std::unique_ptr<graphics::LayerService> layers_;
     std::unique_ptr<display::DisplayService> display_;
     std::unique_ptr<sound::SoundService> sound_;

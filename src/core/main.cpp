@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kExitStopped = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitOutputFailed = 3;
 
 std::unique_ptr<qalen::platform::Platform> makeHeadless(const qalen::RunOptions& options) {
     qalen::platform::HeadlessOptions headless;

@@ -11,6 +11,9 @@
 #include "core/message_sinks.hpp"
 #include "core/process_entry.hpp"
 #include "core/report_variables.hpp"
+#include "sound/mixer.hpp"
+#include "sound/sound_service.hpp"
+#include "sound/wav_writer.hpp"
 
 namespace qalen {
 
@@ -42,10 +45,19 @@ void fillRunReport(const Engine& engine, const RecordingMessageSink& sink, RunRe
 int runGame(const RunOptions& options, platform::Platform& platform, RunReport& report) {
     std::unique_ptr<RecordingMessageSink> sink = makeMessageSink(platform, std::cerr);
     Engine engine(platform, *sink, engineOptionsFor(options, platform.headless()));
-    const int exitCode = runEngine(engine);
+    if (!options.audioOut.empty()) engine.sound().recordOutput();
+    int exitCode = runEngine(engine);
     if (!engine.process.quietStopReason.empty())
         std::cerr << "qalen: " << engine.process.quietStopReason << '\n';
     fillRunReport(engine, *sink, report);
+    if (!options.audioOut.empty()) {
+        const std::vector<float> mixed = engine.sound().recordedOutput();
+        const Bytes wav = sound::encodeWav16(mixed, 2, engine.sound().mixer().outputRate());
+        if (platform.fileSystem->writeFileAtomic(options.audioOut, wav) != platform::FsError::None) {
+            std::cerr << "qalen: could not write the audio to " << options.audioOut.native() << '\n';
+            if (exitCode == 0) exitCode = kExitOutputFailed;
+        }
+    }
     return exitCode;
 }
 

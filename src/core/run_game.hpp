@@ -13,6 +13,9 @@ namespace qalen {
 class Engine;
 class RecordingMessageSink;
 
+// The exit status when the run went well but a file asked for (report, screenshot, audio) was not written.
+inline constexpr int kExitOutputFailed = 3;
+
 // The engine's options for a run of the program (a frame limit only when one applies).
 EngineOptions engineOptionsFor(const RunOptions& options, bool headless);
 // Frames, how the run ended, and every error and message the sink recorded.

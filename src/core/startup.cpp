@@ -31,8 +31,16 @@ namespace {
 // is what every check below accepts.
 constexpr std::int64_t kBinResourceValue = 0;
 
-// Sound settings of the configuration.
-constexpr int kSoundRequired = 2;
+sound::SoundSetting soundSettingOf(std::uint8_t setting) {
+    switch (setting) {
+        case 0:
+            return sound::SoundSetting::Off;
+        case 2:
+            return sound::SoundSetting::Required;
+        default:
+            return sound::SoundSetting::Optional;
+    }
+}
 
 void showText(Engine& engine, std::string_view caption, std::string_view text) {
     engine.showMessage(builtInText(caption), builtInText(text));
@@ -212,10 +220,8 @@ int initEngine(Engine& engine) {
     createRootObjects(engine);
 
     // 24. Sound, when the configuration wants it.
-    if (engine.config.sound != 0 && !engine.sound().initSound()) {
-        if (engine.config.sound == kSoundRequired) return kStartStopQuietly;
-        engine.config.sound = 0;
-    }
+    // Without a device, a required sound stops start-up; an optional one plays into a silent output.
+    if (!engine.sound().initSound(soundSettingOf(engine.config.sound))) return kStartStopQuietly;
 
     // 25. Joysticks, the frame time, the local time.
     engine.display().detectJoysticks();

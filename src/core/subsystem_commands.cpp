@@ -4,12 +4,14 @@
 #include "graphics/layer_commands.hpp"
 #include "graphics/layer_service.hpp"
 #include "script/script_machine.hpp"
+#include "sound/commands/sound_commands.hpp"
 
 namespace qalen {
 
 void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     // One line per subsystem that owns commands, in the order of the modules (lower first).
     graphics::installLayerCommands(machine.commands, machine.services, engine.layers());
+    sound::installSoundCommands(machine.commands, machine.services, engine.sound());
 }
 
 }  // namespace qalen

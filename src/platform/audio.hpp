@@ -2,23 +2,22 @@
 // the clock's tickers) and must only take the mixer's own short lock.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace qalen::platform {
 
 struct AudioFormat {
-    int sampleRate = 44100;
-    int channels = 2;  // interleaved signed 16-bit samples
+    int sampleRate = 48000;
+    int channels = 2;  // interleaved 32-bit float samples, -1..1
 };
 
 class Audio {
   public:
     virtual ~Audio() = default;
-    // Fills `frames` frames of interleaved samples.
-    using MixCallback = std::function<void(std::int16_t* out, int frames)>;
-    // False when there is no device; the caller then keeps time with a null sink.
+    // Fills `frames` frames of interleaved samples (the buffer comes zeroed).
+    using MixCallback = std::function<void(float* out, int frames)>;
+    // False when there is no device; the caller then keeps time with a silent output. The device works in
+    // its own format; the backend converts, so the mix always sees the asked one.
     virtual bool open(const AudioFormat& format, MixCallback mix) = 0;
     virtual void close() = 0;
     virtual void pause(bool paused) = 0;

@@ -62,6 +62,10 @@ bool BufferHandle::writeRegion(std::uint32_t byteOffset, ByteSpan data) {
     return withBuffer([&](SoundBuffer& b) { return b.write(byteOffset, data); }).value_or(false);
 }
 
+std::optional<Bytes> BufferHandle::contents() const {
+    return withBuffer([](SoundBuffer& b) { return b.contents(); });
+}
+
 std::optional<FrameSample> BufferHandle::frameAtPlayCursor() const {
     return withBuffer([](SoundBuffer& b) { return b.frameAtPlayCursor(); });
 }

@@ -49,6 +49,8 @@ class BufferHandle {
     // region).
     bool writeRegion(std::uint32_t byteOffset, ByteSpan data);
     std::optional<FrameSample> frameAtPlayCursor() const;
+    // A copy of the whole ring (a lock for reading).
+    std::optional<Bytes> contents() const;
 
     bool setVolume(int centibels);
     bool setPan(int centibels);

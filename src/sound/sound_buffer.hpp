@@ -58,6 +58,7 @@ class SoundBuffer {
     // the buffer or the data is longer than the buffer.
     bool write(std::uint32_t byteOffset, ByteSpan data);
     FrameSample frameAtPlayCursor() const;
+    const Bytes& contents() const { return bytes_; }
 
     // Volume and pan in centibels (clamped to -10000..0 and -10000..10000); the playback rate in Hz, refused
     // (false, rate unchanged) outside the buffer range.

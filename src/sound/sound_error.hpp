@@ -6,12 +6,17 @@ namespace qalen::sound {
 
 enum class SoundError : int {
     None = 0,
+    NoBuffer = -1,
+    PlayFailed = -110,
+    PositionFailed = -320,
+    DataAlreadyHeld = -1010,
     FileNotOpened = -1020,
     OggNotRecognised = -1030,
     OggNotSeekable = -1040,
     OggChained = -1045,
     OggNoDetails = -1050,
     BufferCreation = -1120,
+    BufferWrite = -3030,
     OggSeekOpen = -2010,
     OggSeek = -2020,
     OggReopen = -3010,

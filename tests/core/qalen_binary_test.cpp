@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "sound/wav_builder.hpp"
 #include "support/game_folder.hpp"
 #include "support/program_run.hpp"
 #include "support/temp_folder.hpp"
@@ -93,6 +94,40 @@ TEST_F(QalenBinaryTest, TheDemoPlaysAlikeFromItsFolderAPackAndASingleFile) {
     r = runProgram(dir + "/single/demo", frames + dir + "/single.json");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(read(dir + "/single.json"), fromFolder);
+}
+
+// --audio-out writes what the mixer produced as a 16-bit stereo WAV at 48 kHz; a file it cannot write makes
+// the exit status 3.
+TEST_F(QalenBinaryTest, TheAudioOutOptionWritesWhatWasMixed) {
+    test::ConfigurationFields withSound;
+    withSound.sound = 1;
+    writeConfiguration(withSound);
+    for (const auto& [name, bytes] : test::assembledScriptFiles(
+             "script \"main.src\"\nSYSTEM_START:\n    sound path=\"a\", file=\"tone\", play=1\n"
+             "    wait frames=1000\n"))
+        writeFile(cp932::backslashesToSlashes(name), bytes);
+    writeFile("tone.wav", sound::test::pcmWav({1, 8000, 16}, sound::test::dcSegments16({4000, -4000}, 20)));
+    const std::string out = folder.path() + "/out.wav";
+    ProgramRun r = run("--headless --frames 60 --audio-out " + out + " " + folder.path());
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::string wav = read(out);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    auto u32At = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, wav.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(u32At(24), 48000u);
+    EXPECT_EQ(u32At(40), wav.size() - 44);
+    // 60 frames at 60 a second: about one second of stereo 16-bit samples.
+    EXPECT_NEAR(static_cast<double>(wav.size() - 44), 48000.0 * 4, 48000.0 * 4 * 0.05);
+    EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "the tone was heard";
+
+    r = run("--headless --frames 5 --audio-out " + folder.path() + "/missing/out.wav " + folder.path());
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(read(folder.path() + "/stderr.txt").find("could not write the audio"), std::string::npos);
 }
 
 TEST_F(QalenBinaryTest, WithoutADisplayItSaysSoAndRunsHeadless) {

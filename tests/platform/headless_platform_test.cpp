@@ -123,18 +123,18 @@ TEST_F(HeadlessPlatformTest, InjectedEventsArriveWhenDueAndDriveTheState) {
 
 TEST_F(HeadlessPlatformTest, AudioIsCapturedAsVirtualTimePasses) {
     Audio& audio = *platform->audio;
-    std::int16_t next = 0;
-    ASSERT_TRUE(audio.open({44100, 2}, [&](std::int16_t* out, int frames) {
+    float next = 0;
+    ASSERT_TRUE(audio.open({44100, 2}, [&](float* out, int frames) {
         for (int i = 0; i < frames; ++i) {
             out[2 * i] = next;
-            out[2 * i + 1] = static_cast<std::int16_t>(-next);
+            out[2 * i + 1] = -next;
             ++next;
         }
     }));
     platform->clock->sleepMs(1000);
     CapturedAudio& captured = platform->capturedAudio();
     EXPECT_EQ(captured.capturedFrames(), 44100u);  // exact, although 10 ms is 441 frames only on average
-    std::vector<std::int16_t> samples = captured.captured();
+    std::vector<float> samples = captured.captured();
     ASSERT_EQ(samples.size(), 88200u);
     EXPECT_EQ(samples[0], 0);
     EXPECT_EQ(samples[2 * 1234], 1234);
@@ -150,18 +150,17 @@ TEST_F(HeadlessPlatformTest, AudioIsCapturedAsVirtualTimePasses) {
 
     // 10 ms at 22050 Hz is 220.5 frames: the half frame is owed to the next pull, never lost.
     captured.clearCaptured();
-    ASSERT_TRUE(
-        audio.open({22050, 1}, [](std::int16_t* out, int frames) { std::fill(out, out + frames, 7); }));
+    ASSERT_TRUE(audio.open({22050, 1}, [](float* out, int frames) { std::fill(out, out + frames, 7.0f); }));
     platform->clock->sleepMs(10);
     EXPECT_EQ(captured.capturedFrames(), 220u);
     platform->clock->sleepMs(10);
     EXPECT_EQ(captured.capturedFrames(), 441u);
-    EXPECT_EQ(captured.captured(), std::vector<std::int16_t>(441, 7));
+    EXPECT_EQ(captured.captured(), std::vector<float>(441, 7.0f));
 
     HeadlessOptions options;
     options.audioDevice = false;
     auto silent = makeHeadlessPlatform(std::move(options));
-    EXPECT_FALSE(silent->audio->open({44100, 2}, [](std::int16_t*, int) {}));
+    EXPECT_FALSE(silent->audio->open({44100, 2}, [](float*, int) {}));
 }
 
 TEST_F(HeadlessPlatformTest, LocalTimeStartsAtTheGivenDateAndFollowsTheClock) {

@@ -19,9 +19,9 @@ class SdlAudioTest : public test::SdlFixture {
 TEST_F(SdlAudioTest, TheDevicePullsTheMixUntilClosed) {
     std::atomic<int> calls{0}, badFrames{0};
     AudioFormat format{22050, 2};
-    if (!audio->open(format, [&](std::int16_t* out, int frames) {
+    if (!audio->open(format, [&](float* out, int frames) {
             if (frames <= 0) ++badFrames;
-            for (int i = 0; i < frames * 2; ++i) out[i] = 1000;
+            for (int i = 0; i < frames * 2; ++i) out[i] = 0.25f;
             ++calls;
         }))
         GTEST_SKIP() << "no dummy sound device: " << SDL_GetError();
@@ -42,7 +42,7 @@ TEST_F(SdlAudioTest, TheDevicePullsTheMixUntilClosed) {
 }
 
 TEST_F(SdlAudioTest, RefusesFormatsItCannotMixAndAMissingMix) {
-    auto mix = [](std::int16_t*, int) {};
+    auto mix = [](float*, int) {};
     EXPECT_FALSE(audio->open(AudioFormat{0, 2}, mix));
     EXPECT_FALSE(audio->open(AudioFormat{44100, 0}, mix));
     EXPECT_FALSE(audio->open(AudioFormat{44100, 9}, mix));

@@ -24,11 +24,16 @@ std::string demoSource() {
     return text.str();
 }
 
-// A run either plays its frames or stops with a numbered error that carries the stop flag.
+// A run either plays its frames or stops with a numbered error that carries the stop flag. A pack damaged so
+// that the configuration cannot be found leaves nothing to run: start-up then shows the library notices and
+// stops quietly, as it does for a folder without a game.
 void expectPlaysOrStopsWithAnError(const test::HeadlessRun& run) {
     if (run.report.ended == RunEnd::Error) {
         ASSERT_FALSE(run.errors.empty());
         EXPECT_TRUE(run.errors.back().stop);
+    } else if (run.report.ended == RunEnd::Quit && run.report.frames == 0) {
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_EQ(run.messages[0].caption, "License Information");
     } else {
         EXPECT_EQ(run.report.ended, RunEnd::Frames);
     }

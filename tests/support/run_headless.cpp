@@ -12,6 +12,7 @@ namespace qalen::test {
 HeadlessRun runHeadless(const HostPath& gameFolder, std::uint64_t frames, const HeadlessRunOptions& options) {
     platform::HeadlessOptions headless;
     headless.clockStartMs = options.clockStartMs;
+    headless.audioDevice = options.audioDevice;
     std::unique_ptr<platform::HeadlessPlatform> platform =
         platform::makeHeadlessPlatform(std::move(headless));
     for (const auto& [frame, event] : options.inputAtFrame)

@@ -35,6 +35,8 @@ struct HeadlessRunOptions {
     std::vector<std::pair<std::uint64_t, platform::InputEvent>> inputAtTime;
     // Faults of the disk the run sees (a read-only game folder, failing reads).
     std::vector<platform::FsFault> fileFaults;
+    // False: the machine has no sound device.
+    bool audioDevice = true;
     // Looks at (or changes) the engine once per frame, where the frame's work ends.
     std::function<void(Engine&)> everyFrame;
     // Changes the engine once per frame where the scripts would: after the thread passes, before composition.
@@ -44,7 +46,7 @@ struct HeadlessRunOptions {
 struct HeadlessRun {
     RunReport report;
     platform::BgraImage lastFrame;       // window 0's client area at the end
-    std::vector<std::int16_t> audio;     // interleaved samples
+    std::vector<float> audio;            // interleaved stereo samples at the output rate
     std::vector<ShownMessage> messages;  // every direct message box, in order
     std::vector<ReportedError> errors;   // every numbered error, in order
     int exitCode = 0;

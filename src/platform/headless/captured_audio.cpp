@@ -69,14 +69,14 @@ void CapturedAudio::pull(std::uint64_t nowMs) {
     }
     if (frames == 0) return;
     // The mix runs outside our lock: it takes the mixer's own lock and may ask this device for its format.
-    std::vector<std::int16_t> block(frames * channels, 0);
+    std::vector<float> block(frames * channels, 0.0f);
     mix(block.data(), static_cast<int>(frames));
     std::lock_guard lock(mutex_);
     samples_.insert(samples_.end(), block.begin(), block.end());
     frames_ += frames;
 }
 
-std::vector<std::int16_t> CapturedAudio::captured() const {
+std::vector<float> CapturedAudio::captured() const {
     std::lock_guard lock(mutex_);
     return samples_;
 }

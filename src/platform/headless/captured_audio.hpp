@@ -25,7 +25,7 @@ class CapturedAudio final : public Audio {
     AudioFormat format() const override;
 
     // Interleaved samples captured so far (frames * channels).
-    std::vector<std::int16_t> captured() const;
+    std::vector<float> captured() const;
     std::uint64_t capturedFrames() const;
     void clearCaptured();
 
@@ -43,7 +43,7 @@ class CapturedAudio final : public Audio {
     int ticker_ = 0;
     std::uint64_t lastPullMs_ = 0;
     std::uint64_t pendingMicroFrames_ = 0;  // frames owed, times 1000, so no fraction is ever lost
-    std::vector<std::int16_t> samples_;
+    std::vector<float> samples_;
     std::uint64_t frames_ = 0;
 };
 

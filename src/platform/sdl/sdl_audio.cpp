@@ -24,13 +24,14 @@ bool SdlAudio::open(const AudioFormat& format, MixCallback mix) {
     format_ = format;
     SDL_AudioSpec wanted{};
     wanted.freq = format.sampleRate;
-    wanted.format = AUDIO_S16SYS;
+    wanted.format = AUDIO_F32SYS;
     wanted.channels = static_cast<Uint8>(format.channels);
     wanted.samples = 1024;
     wanted.callback = &SdlAudio::callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to whatever the device needs, so the mix always sees the asked format.
+    // No changes allowed: SDL converts to the device's own rate and sample format, so the mix always sees
+    // the asked format.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
         std::fprintf(stderr, "qalen: no sound device (SDL audio: %s)\n", SDL_GetError());
@@ -54,9 +55,9 @@ void SdlAudio::pause(bool paused) {
 
 void SdlAudio::callback(void* self, Uint8* stream, int bytes) {
     auto* audio = static_cast<SdlAudio*>(self);
-    int frameBytes = audio->format_.channels * 2;
+    const int frameBytes = audio->format_.channels * static_cast<int>(sizeof(float));
     std::memset(stream, 0, static_cast<std::size_t>(bytes));
-    audio->mix_(reinterpret_cast<std::int16_t*>(stream), bytes / frameBytes);
+    audio->mix_(reinterpret_cast<float*>(stream), bytes / frameBytes);
 }
 
 }  // namespace qalen::platform
