@@ -25,7 +25,8 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       layers_(std::make_unique<graphics::LayerService>(errorReporter)),
       sound_(std::make_unique<sound::SoundService>(errorReporter)),
       text_(std::make_unique<text::TextService>()),
-      saves_(std::make_unique<save::SaveService>()),
+      saves_(std::make_unique<save::SaveService>(*platform.fileSystem, *platform.specialFolders,
+                                                 *platform.registry, supportLibraries)),
       video_(std::make_unique<video::VideoService>()),
       plugins_(std::make_unique<plugins::PluginService>()) {}
 
