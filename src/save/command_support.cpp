@@ -19,7 +19,8 @@ std::string engineText(std::string_view utf8) {
 
 }  // namespace
 
-int showPlainMessage(CommandContext& context, std::string_view utf8Format, std::initializer_list<FormatArg> args) {
+int showPlainMessage(CommandContext& context, std::string_view utf8Format,
+                     std::initializer_list<FormatArg> args) {
     const std::vector<FormatArg> list(args);
     context.screen.showMessage(engineText(kPlainMessageCaption),
                                formatText(engineText(utf8Format), list, kMessageBytes));
@@ -34,7 +35,8 @@ int fail(CommandContext& context, int code, std::initializer_list<FormatArg> arg
 bool inRange(CommandContext& context, const NamedArgument<std::int64_t>& argument, std::int64_t low,
              std::int64_t high) {
     if (argument.value >= low && argument.value <= high) return true;
-    fail(context, error_code::kArgumentOutOfRange, {context.commandName, argument.name, argument.value, low, high});
+    fail(context, error_code::kArgumentOutOfRange,
+         {context.commandName, argument.name, argument.value, low, high});
     return false;
 }
 
@@ -50,7 +52,8 @@ std::optional<SaveFilePath> saveFilePath(CommandContext& context, SaveService& s
         case SaveName::Status::Ok:
             break;
     }
-    return SaveFilePath{saves.folderText() + checked.fileName, saves.folder() / cp932::toUtf8(checked.fileName)};
+    return SaveFilePath{saves.folderText() + checked.fileName,
+                        saves.folder() / cp932::toUtf8(checked.fileName)};
 }
 
 }  // namespace qalen::save

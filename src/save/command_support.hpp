@@ -12,7 +12,8 @@
 namespace qalen::save {
 
 // Shows a plain message (UTF-8 format with typed arguments) and gives the command's result after it.
-int showPlainMessage(CommandContext& context, std::string_view utf8Format, std::initializer_list<FormatArg> args = {});
+int showPlainMessage(CommandContext& context, std::string_view utf8Format,
+                     std::initializer_list<FormatArg> args = {});
 // Reports a numbered error with the stop flag and gives the command's result after it.
 int fail(CommandContext& context, int code, std::initializer_list<FormatArg> args);
 // Whether a numbered argument lies in low..high; reports 101000 when not.

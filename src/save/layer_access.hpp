@@ -12,7 +12,8 @@ namespace qalen::save {
 class LayerAccess {
   public:
     virtual ~LayerAccess() = default;
-    // The picture of the layer at `path` (engine text, the layer path rules apply); nullopt when there is none.
+    // The picture of the layer at `path` (engine text, the layer path rules apply); nullopt when there is
+    // none.
     virtual std::optional<LayerPicture> picture(std::string_view path) = 0;
     // Removes the layer at `path` with its children when there is one, and makes a new layer there with
     // default properties that takes the picture's size (also as its loaded size) and pixels. False when no

@@ -31,7 +31,8 @@ LayerPayloadFault decodeLayerPayload(ByteSpan payload, LayerPicture& out) {
     fields.i32(height);
     if (width < 1 || height < 1) return LayerPayloadFault::Damaged;
     if (width > kMaxLoadedLayerSide || height > kMaxLoadedLayerSide) return LayerPayloadFault::TooLarge;
-    const std::uint64_t expected = std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t expected =
+        std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (pixelBytes != expected || in.remaining() != expected) return LayerPayloadFault::Damaged;
     out.width = width;
     out.height = height;

@@ -21,9 +21,10 @@ struct LoadSource {
 
 int memoryShortage(CommandContext& context, const LoadSource& source, const RecordHeader& header) {
     if (!source.fromRow) return showPlainMessage(context, message::kLoadOutOfMemory);
-    return showPlainMessage(context, message::kRowLoadOutOfMemory,
-                            {static_cast<std::int64_t>(source.dno), static_cast<std::int64_t>(header.storedSize),
-                             static_cast<std::int64_t>(header.unpackedSize)});
+    return showPlainMessage(
+        context, message::kRowLoadOutOfMemory,
+        {static_cast<std::int64_t>(source.dno), static_cast<std::int64_t>(header.storedSize),
+         static_cast<std::int64_t>(header.unpackedSize)});
 }
 
 int damaged(CommandContext& context) {
@@ -44,11 +45,12 @@ int refuseRestore(CommandContext& context, const LoadSource& source, PayloadFaul
     return 0;
 }
 
-int loadVariable(const LoadRequest& request, SaveService& saves, CommandContext& context, const LoadSource& source,
-                 const RecordView& record) {
+int loadVariable(const LoadRequest& request, SaveService& saves, CommandContext& context,
+                 const LoadSource& source, const RecordView& record) {
     if (request.layer) return fail(context, error_code::kSavedVariableNotLayer, {});
     Bytes payload;
-    const UnpackStatus unpacked = unpackSnappy(saves.libraries(), record.stored, record.header.unpackedSize, payload);
+    const UnpackStatus unpacked =
+        unpackSnappy(saves.libraries(), record.stored, record.header.unpackedSize, payload);
     if (unpacked == UnpackStatus::OutOfMemory) return memoryShortage(context, source, record.header);
     if (unpacked != UnpackStatus::Ok) return showPlainMessage(context, message::kSnappyUncompressError);
     // Without a target there is nowhere to put the value.
@@ -63,7 +65,8 @@ int loadVariable(const LoadRequest& request, SaveService& saves, CommandContext&
     return 0;
 }
 
-int loadGroup(SaveService& saves, CommandContext& context, const LoadSource& source, const RecordView& record) {
+int loadGroup(SaveService& saves, CommandContext& context, const LoadSource& source,
+              const RecordView& record) {
     std::vector<RecordView> members;
     if (!splitGroupMembers(record.stored, members)) return damaged(context);
     std::vector<VariableRestore> restores(members.size());
@@ -84,10 +87,11 @@ int loadGroup(SaveService& saves, CommandContext& context, const LoadSource& sou
     return 1;
 }
 
-int loadLayer(const LoadRequest& request, SaveService& saves, CommandContext& context, const LoadSource& source,
-              const RecordView& record) {
+int loadLayer(const LoadRequest& request, SaveService& saves, CommandContext& context,
+              const LoadSource& source, const RecordView& record) {
     Bytes payload;
-    const UnpackStatus unpacked = unpackZlib(saves.libraries(), record.stored, record.header.unpackedSize, payload);
+    const UnpackStatus unpacked =
+        unpackZlib(saves.libraries(), record.stored, record.header.unpackedSize, payload);
     if (unpacked == UnpackStatus::OutOfMemory) return memoryShortage(context, source, record.header);
     if (unpacked != UnpackStatus::Ok) return showPlainMessage(context, message::kUncompressError);
     if (!request.layer) return fail(context, error_code::kSavedLayerNeedsName, {});
@@ -106,7 +110,8 @@ int loadLayer(const LoadRequest& request, SaveService& saves, CommandContext& co
     return 0;
 }
 
-int loadBundle(SaveService& saves, CommandContext& context, const LoadSource& source, const RecordView& record) {
+int loadBundle(SaveService& saves, CommandContext& context, const LoadSource& source,
+               const RecordView& record) {
     auto rows = std::make_unique<MemoryRows>();
     switch (unpackBundle(saves.libraries(), record.stored, *rows)) {
         case UnpackStatus::Ok:
@@ -120,8 +125,8 @@ int loadBundle(SaveService& saves, CommandContext& context, const LoadSource& so
     return 0;
 }
 
-int loadRecord(const LoadRequest& request, SaveService& saves, CommandContext& context, const LoadSource& source,
-               ByteSpan image) {
+int loadRecord(const LoadRequest& request, SaveService& saves, CommandContext& context,
+               const LoadSource& source, ByteSpan image) {
     ImageIndex index;
     switch (readImageIndex(image, index)) {
         case ImageStatus::Ok:
@@ -175,7 +180,8 @@ int runLoad(const LoadRequest& request, SaveService& saves, CommandContext& cont
     source.name = path->text;
     Bytes image;
     if (saves.files().readFile(path->host, image) != platform::FsError::None)
-        return fail(context, error_code::kSaveFileMissing, {context.commandName, request.fileName->name, path->text});
+        return fail(context, error_code::kSaveFileMissing,
+                    {context.commandName, request.fileName->name, path->text});
     return loadRecord(request, saves, context, source, image);
 }
 

@@ -16,11 +16,12 @@ constexpr std::size_t kValueBuffer = 1024;
 
 // The roots a key path may start with, compared with their case.
 constexpr std::array<std::string_view, 7> kRoots = {
-    "HKEY_CLASSES_ROOT\\", "HKEY_CURRENT_USER\\", "HKEY_LOCAL_MACHINE\\",   "HKEY_USERS\\",
+    "HKEY_CLASSES_ROOT\\",     "HKEY_CURRENT_USER\\",   "HKEY_LOCAL_MACHINE\\", "HKEY_USERS\\",
     "HKEY_PERFORMANCE_DATA\\", "HKEY_CURRENT_CONFIG\\", "HKEY_DYN_DATA\\",
 };
 // Roots this system has nothing behind: every read of them fails.
-constexpr std::array<std::string_view, 2> kRootsWithoutValues = {"HKEY_PERFORMANCE_DATA\\", "HKEY_DYN_DATA\\"};
+constexpr std::array<std::string_view, 2> kRootsWithoutValues = {"HKEY_PERFORMANCE_DATA\\",
+                                                                 "HKEY_DYN_DATA\\"};
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;

@@ -24,12 +24,13 @@ Built payloadFailure(CommandContext& context, PayloadFault fault) {
     return fail(context, error_code::kDamagedData, {context.commandName});
 }
 
-Built buildVariableRecord(SaveService& saves, CommandContext& context, const VariableRef& source, Bytes& body) {
+Built buildVariableRecord(SaveService& saves, CommandContext& context, const VariableRef& source,
+                          Bytes& body) {
     const VariableRecord* variable = context.variables.find(source.number);
     if (!variable) return fail(context, error_code::kVariableNotCreated, {});
     Bytes payload;
-    const PayloadFault fault = source.whole ? encodeVariable(*variable, payload)
-                                            : encodeElement(*variable, source.element, payload);
+    const PayloadFault fault =
+        source.whole ? encodeVariable(*variable, payload) : encodeElement(*variable, source.element, payload);
     if (fault != PayloadFault::None) return payloadFailure(context, fault);
     // The record names its variable in 16 bits; slot numbers never go beyond.
     const PackStatus packed =
@@ -69,7 +70,8 @@ Built buildLayerRecord(SaveService& saves, CommandContext& context, const std::s
 }
 
 // Step 2: the record of DNO `dno` from what the command names; nothing when it names nothing.
-Built buildRecord(const SaveRequest& request, SaveService& saves, CommandContext& context, std::uint32_t dno) {
+Built buildRecord(const SaveRequest& request, SaveService& saves, CommandContext& context,
+                  std::uint32_t dno) {
     Bytes& pending = saves.pending()[dno - 1];
     if (!pending.empty()) return fail(context, error_code::kSaveRecordPending, {});
     Bytes body;
@@ -144,7 +146,8 @@ int runSave(const SaveRequest& request, SaveService& saves, CommandContext& cont
     if (request.dno) {
         // Record 1024 is the bundle's own: any other payload there would be read back as memory rows.
         if (!inRange(context, *request.dno, 1, kBundleDno - 1)) return -1;
-        if (Built failed = buildRecord(request, saves, context, static_cast<std::uint32_t>(request.dno->value)))
+        if (Built failed =
+                buildRecord(request, saves, context, static_cast<std::uint32_t>(request.dno->value)))
             return *failed;
     }
     if (request.row) {

@@ -1,9 +1,9 @@
 #include "save/save_command_handlers.hpp"
 
+#include "save/save_commands.hpp"
 #include "script/arguments.hpp"
 #include "script/command_rows.hpp"
 #include "script/script_machine.hpp"
-#include "save/save_commands.hpp"
 
 namespace qalen::save {
 
@@ -53,7 +53,8 @@ std::optional<VariableRef> variableArgument(const ArgumentSlots& args, std::uint
 }
 
 // A layer name, followed by ".N" when a number is given with it.
-std::optional<std::string> layerArgument(const ArgumentSlots& args, std::uint8_t nameId, std::uint8_t numberId) {
+std::optional<std::string> layerArgument(const ArgumentSlots& args, std::uint8_t nameId,
+                                         std::uint8_t numberId) {
     const int position = args.position(nameId);
     if (!position) return std::nullopt;
     std::string path(args.text(position));
@@ -117,7 +118,8 @@ int commandRegistryRead(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     const ArgumentSlots& args = m.args;
     RegistryReadRequest request;
-    if (std::optional<NamedArgument<std::string>> key = textArgument(args, kRegistryKeyId)) request.keyPath = key->value;
+    if (std::optional<NamedArgument<std::string>> key = textArgument(args, kRegistryKeyId))
+        request.keyPath = key->value;
     if (std::optional<NamedArgument<std::string>> value = textArgument(args, kRegistryValueId))
         request.valueName = value->value;
     request.target = variableArgument(args, kRegistryTargetId);

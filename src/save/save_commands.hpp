@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/error_report.hpp"
+#include "save/save_service.hpp"
 #include "script/script_host.hpp"
 #include "script/variables.hpp"
-#include "save/save_service.hpp"
 
 namespace qalen::save {
 

@@ -22,7 +22,8 @@ void appendRecord(ByteWriter& out, std::array<std::uint32_t, kRecordSlots>& offs
     out.u32(dno).bytes(body);
 }
 
-void patchTable(ByteWriter& out, std::uint32_t recordCount, const std::array<std::uint32_t, kRecordSlots>& offsets) {
+void patchTable(ByteWriter& out, std::uint32_t recordCount,
+                const std::array<std::uint32_t, kRecordSlots>& offsets) {
     out.patchU32(8, recordCount);
     for (std::uint32_t i = 0; i < kRecordSlots; ++i) out.patchU32(kImageHeaderSize + 4 * i, offsets[i]);
 }
@@ -30,12 +31,16 @@ void patchTable(ByteWriter& out, std::uint32_t recordCount, const std::array<std
 }  // namespace
 
 void writeRecordHeader(ByteWriter& out, const RecordHeader& header) {
-    out.u8(header.kind).u8(header.marker).u16(header.variableIndex).u32(header.storedSize).u32(header.unpackedSize);
+    out.u8(header.kind)
+        .u8(header.marker)
+        .u16(header.variableIndex)
+        .u32(header.storedSize)
+        .u32(header.unpackedSize);
 }
 
 bool readRecordHeader(ByteReader& in, RecordHeader& header) {
-    return in.u8(header.kind) && in.u8(header.marker) && in.u16(header.variableIndex) && in.u32(header.storedSize) &&
-           in.u32(header.unpackedSize);
+    return in.u8(header.kind) && in.u8(header.marker) && in.u16(header.variableIndex) &&
+           in.u32(header.storedSize) && in.u32(header.unpackedSize);
 }
 
 std::optional<RecordView> viewRecordBody(ByteSpan body) {
@@ -100,8 +105,8 @@ struct StoredRecord {
 };
 
 // The records the table lists, in the order they lie in the image, each checked.
-MergeResult::Status listStoredRecords(ByteSpan image, const ImageIndex& index, std::vector<StoredRecord>& records,
-                                      std::uint32_t& invalidDno) {
+MergeResult::Status listStoredRecords(ByteSpan image, const ImageIndex& index,
+                                      std::vector<StoredRecord>& records, std::uint32_t& invalidDno) {
     for (std::uint32_t dno = 1; dno <= kRecordSlots; ++dno) {
         const std::uint32_t offset = index.offsets[dno - 1];
         if (offset == 0) continue;

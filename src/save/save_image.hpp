@@ -2,8 +2,8 @@
 //
 // An image starts with the magic "QVSD", the version 480, the number of records stored and the table
 // capacity 1024, then an offset table of 1024 entries: entry d - 1 is the offset of record d's DNO field, 0
-// when record d is absent. Records follow from offset 4112, each a u32 DNO and a body: a 12-byte header (kind,
-// marker 1, variable index, stored size, unpacked size) and the stored bytes.
+// when record d is absent. Records follow from offset 4112, each a u32 DNO and a body: a 12-byte header
+// (kind, marker 1, variable index, stored size, unpacked size) and the stored bytes.
 //
 // Everything read here comes from a file a player (or anyone) may have damaged: every offset and size is
 // checked against the bytes really present before it is used.

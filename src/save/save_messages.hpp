@@ -15,7 +15,8 @@ inline constexpr std::string_view kRowLoadOutOfMemory = "[Load]メモリ不足�
 inline constexpr std::string_view kUncompressError = "Uncompress Error.";
 inline constexpr std::string_view kSnappyUncompressError = "Snp Uncompress Error.";
 inline constexpr std::string_view kInvalidSaveFile =
-    "※不正セーブファイルの可能性※\r\n\r\n[%s]\r\n\r\nこのままこのセーブファイルを読み込むと、予期せぬ動作をおこなう恐れ"
+    "※不正セーブファイルの可能性※\r\n\r\n[%s]"
+    "\r\n\r\nこのままこのセーブファイルを読み込むと、予期せぬ動作をおこなう恐れ"
     "があります。\r\n読み込みを強制的に中断します。";
 
 }  // namespace qalen::save::message

@@ -17,7 +17,8 @@ SaveName saveFileName(std::string_view name) {
     }
     constexpr std::string_view kExtension = ".sd";
     const bool hasExtension = text.size() >= kExtension.size() &&
-                              cp932::equalsIgnoreAsciiCase(std::string_view(text).substr(text.size() - kExtension.size()), kExtension);
+                              cp932::equalsIgnoreAsciiCase(
+                                  std::string_view(text).substr(text.size() - kExtension.size()), kExtension);
     if (!hasExtension) text += kExtension;
     result.fileName = std::move(text);
     return result;

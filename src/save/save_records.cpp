@@ -18,8 +18,9 @@ void finishBody(Bytes& body, RecordKind kind, std::uint16_t variableIndex, std::
                 std::size_t unpackedSize) {
     body.resize(kRecordHeaderSize + storedSize);
     ByteWriter header;
-    writeRecordHeader(header, {static_cast<std::uint8_t>(kind), 1, variableIndex,
-                               static_cast<std::uint32_t>(storedSize), static_cast<std::uint32_t>(unpackedSize)});
+    writeRecordHeader(
+        header, {static_cast<std::uint8_t>(kind), 1, variableIndex, static_cast<std::uint32_t>(storedSize),
+                 static_cast<std::uint32_t>(unpackedSize)});
     std::copy(header.buffer().begin(), header.buffer().end(), body.begin());
 }
 
@@ -59,8 +60,8 @@ Bytes packGroupRecord(const std::vector<GroupMember>& members) {
         unpacked += std::uint64_t{m.payloadSize} + kRecordHeaderSize;
     }
     ByteWriter w;
-    writeRecordHeader(w, {static_cast<std::uint8_t>(RecordKind::Group), 1, 0, static_cast<std::uint32_t>(stored),
-                          static_cast<std::uint32_t>(unpacked)});
+    writeRecordHeader(w, {static_cast<std::uint8_t>(RecordKind::Group), 1, 0,
+                          static_cast<std::uint32_t>(stored), static_cast<std::uint32_t>(unpacked)});
     for (const GroupMember& m : members) w.bytes(m.body);
     return w.take();
 }
@@ -77,7 +78,8 @@ PackStatus packBundleRecord(const data::SupportLibraries& libraries, const Memor
         Bytes compressed;
         if (data::zlibDeflate(libraries, row, kRowLevel, compressed) != data::kZlibOk)
             return PackStatus::CompressionFailed;
-        rowsOut.u32(static_cast<std::uint32_t>(row.size())).u32(static_cast<std::uint32_t>(compressed.size()));
+        rowsOut.u32(static_cast<std::uint32_t>(row.size()))
+            .u32(static_cast<std::uint32_t>(compressed.size()));
         rowsOut.bytes(compressed);
     }
     if (!fitsRecord(rowsOut.size()) || !fitsRecord(unpacked)) return PackStatus::OutOfMemory;
@@ -89,8 +91,8 @@ PackStatus packBundleRecord(const data::SupportLibraries& libraries, const Memor
     return PackStatus::Ok;
 }
 
-UnpackStatus unpackSnappy(const data::SupportLibraries& libraries, ByteSpan stored, std::uint32_t unpackedSize,
-                          Bytes& payload) {
+UnpackStatus unpackSnappy(const data::SupportLibraries& libraries, ByteSpan stored,
+                          std::uint32_t unpackedSize, Bytes& payload) {
     if (unpackedSize > kMaxAllocation) return UnpackStatus::OutOfMemory;
     if (!libraries.snappyUncompressedLength || !libraries.snappyUncompress) return UnpackStatus::Failed;
     std::size_t length = 0;
@@ -99,7 +101,8 @@ UnpackStatus unpackSnappy(const data::SupportLibraries& libraries, ByteSpan stor
         return UnpackStatus::Failed;
     payload.assign(length, 0);
     std::size_t produced = length;
-    if (libraries.snappyUncompress(stored.data(), stored.size(), payload.data(), produced) != data::kSnappyOk ||
+    if (libraries.snappyUncompress(stored.data(), stored.size(), payload.data(), produced) !=
+            data::kSnappyOk ||
         produced != length)
         return UnpackStatus::Failed;
     return UnpackStatus::Ok;

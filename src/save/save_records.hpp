@@ -19,8 +19,8 @@ using MemoryRows = std::array<Bytes, kMemoryRowCount>;
 
 enum class PackStatus {
     Ok,
-    OutOfMemory,         // the compressor's worst case does not fit an allocation
-    CompressionFailed,   // the library refused (zlib's -4 among them)
+    OutOfMemory,        // the compressor's worst case does not fit an allocation
+    CompressionFailed,  // the library refused (zlib's -4 among them)
 };
 
 PackStatus packVariableRecord(const data::SupportLibraries& libraries, ByteSpan payload,
@@ -44,8 +44,8 @@ enum class UnpackStatus {
 };
 
 // The payload of a variable record (kind 0): at most the header's unpacked size.
-UnpackStatus unpackSnappy(const data::SupportLibraries& libraries, ByteSpan stored, std::uint32_t unpackedSize,
-                          Bytes& payload);
+UnpackStatus unpackSnappy(const data::SupportLibraries& libraries, ByteSpan stored,
+                          std::uint32_t unpackedSize, Bytes& payload);
 // The payload of a layer record (kind 1): at most the header's unpacked size.
 UnpackStatus unpackZlib(const data::SupportLibraries& libraries, ByteSpan stored, std::uint32_t unpackedSize,
                         Bytes& payload);

@@ -55,7 +55,9 @@ PayloadFault encodeElement(const VariableRecord& v, std::int64_t element, Bytes&
     if (v.kind == ValueKind::Text) {
         const std::string& t = v.texts[static_cast<std::size_t>(element)];
         if (t.size() > kMaxLoadedText) return PayloadFault::TooLarge;
-        w.u32(static_cast<std::uint32_t>(textDataLength(t))).u32(static_cast<std::uint32_t>(t.size())).text(t);
+        w.u32(static_cast<std::uint32_t>(textDataLength(t)))
+            .u32(static_cast<std::uint32_t>(t.size()))
+            .text(t);
     } else {
         w.u32(8);
         writeNumbers(w, v, element, 1);

@@ -44,7 +44,8 @@ RestoreCheck checkRestore(const Variables& variables, const VariableRestore& res
     }
     // The data must hold exactly the elements its dimensions say.
     const ShapeCount shape = countElements(static_cast<std::uint8_t>(value.dimCount), value.dims);
-    if (shape.status != ShapeCount::Status::Ok || static_cast<std::uint64_t>(shape.elementCount) != valueCount(value))
+    if (shape.status != ShapeCount::Status::Ok ||
+        static_cast<std::uint64_t>(shape.elementCount) != valueCount(value))
         return {error_code::kDamagedData};
     return {};
 }

@@ -18,7 +18,7 @@ struct VariableRestore {
 };
 
 struct RestoreCheck {
-    int errorCode = 0;  // 0: the restore can be committed
+    int errorCode = 0;              // 0: the restore can be committed
     std::int64_t expectedKind = 0;  // for the kind error
 };
 
