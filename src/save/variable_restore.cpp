@@ -42,6 +42,8 @@ RestoreCheck checkRestore(const Variables& variables, const VariableRestore& res
     } else if (value.dimCount != 0) {
         return {error_code::kSavedDimensionCount};
     }
+    // A text too long to load ended the decoding; the load stops with its own message.
+    if (value.textTooLong) return {};
     // The data must hold exactly the elements its dimensions say.
     const ShapeCount shape = countElements(static_cast<std::uint8_t>(value.dimCount), value.dims);
     if (shape.status != ShapeCount::Status::Ok ||

@@ -122,7 +122,8 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheSaveAsItWasAndKeepsTheRecordsPending) 
     const std::vector<Fault> faults = {
         {"full disk", platform::FsCall::WriteFileAtomic, platform::FsError::NoSpace, "f"},
         {"failed rename or flush", platform::FsCall::WriteFileAtomic, platform::FsError::Io, "f"},
-        {"save folder that cannot be made", platform::FsCall::MakeDirectory, platform::FsError::AccessDenied, "new"},
+        {"save folder that cannot be made", platform::FsCall::MakeDirectory, platform::FsError::AccessDenied,
+         "new"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -130,7 +131,8 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheSaveAsItWasAndKeepsTheRecordsPending) 
         ints(kFirst, {1});
         save::CommandContext c = context();
         if (f.name == "f") {
-            save::SaveRequest first{.fileName = {{"f", "file"}}, .dno = {{1, "dno"}}, .source = VariableRef{kFirst}};
+            save::SaveRequest first{
+                .fileName = {{"f", "file"}}, .dno = {{1, "dno"}}, .source = VariableRef{kFirst}};
             ASSERT_EQ(save::runSave(first, rig.saves, c), 0);
         }
         const Bytes before = rig.read(f.name + ".sd");
@@ -140,7 +142,8 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheSaveAsItWasAndKeepsTheRecordsPending) 
         rig.files.addFault(fault);
         vars.storeInteger(kFirst, 0, 2);
         errors.errors.clear();
-        save::SaveRequest second{.fileName = {{f.name, "file"}}, .dno = {{1, "dno"}}, .source = VariableRef{kFirst}};
+        save::SaveRequest second{
+            .fileName = {{f.name, "file"}}, .dno = {{1, "dno"}}, .source = VariableRef{kFirst}};
         EXPECT_EQ(save::runSave(second, rig.saves, c), -1);
         EXPECT_EQ(errors.codes(), std::vector<int>{102140});
         EXPECT_EQ(rig.read(f.name + ".sd"), before);
