@@ -12,7 +12,7 @@
 namespace qalen::test {
 namespace {
 
-constexpr std::uint32_t kTarget = 1000;     // int[4]
+constexpr std::uint32_t kTarget = 1000;      // int[4]
 constexpr std::uint32_t kTextTarget = 1001;  // text[2]
 
 class HostileSaveTest : public CommandFixture {
@@ -86,7 +86,8 @@ Bytes intArrayPayload(std::uint32_t dimCount = 1, std::uint32_t size = 4, std::u
     return w.take();
 }
 
-Bytes layerPayload(std::int32_t width, std::int32_t height, std::uint32_t pixelBytes, std::size_t pixelsPresent) {
+Bytes layerPayload(std::int32_t width, std::int32_t height, std::uint32_t pixelBytes,
+                   std::size_t pixelsPresent) {
     ByteWriter w;
     w.u32(1680).u32(pixelBytes);
     const std::size_t snapshot = w.size();
@@ -129,15 +130,17 @@ TEST_F(HostileSaveTest, LyingFieldsAreRefused) {
         {"wrong version", patched(4, 481), 1, false, 108040},
         {"data length beyond the payload", imageWith(1, variableBody(intArrayPayload(1, 4, 40, 4))), 1, false,
          900000},
-        {"data length above the limit", imageWith(1, variableBody(intArrayPayload(1, 4, 40'000'008, 4))), 1, false,
-         108070},
+        {"data length above the limit", imageWith(1, variableBody(intArrayPayload(1, 4, 40'000'008, 4))), 1,
+         false, 108070},
         {"dimensions that do not match the data", imageWith(1, variableBody(intArrayPayload(1, 4, 24, 3))), 1,
          false, 900000},
-        {"a dimension count of 9", imageWith(1, variableBody(intArrayPayload(9, 4, 32, 4))), 1, false, 900000},
-        {"a value kind of 4", imageWith(1, variableBody(Bytes{4, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0,
-                                                              0, 0})),
-         1, false, 900000},
-        {"a record kind of 3", [&] {
+        {"a dimension count of 9", imageWith(1, variableBody(intArrayPayload(9, 4, 32, 4))), 1, false,
+         900000},
+        {"a value kind of 4",
+         imageWith(1, variableBody(Bytes{4, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})), 1,
+         false, 900000},
+        {"a record kind of 3",
+         [&] {
              Bytes b = good;
              b[4116] = 3;
              return b;
@@ -145,25 +148,29 @@ TEST_F(HostileSaveTest, LyingFieldsAreRefused) {
          1, false, 900000},
         {"a layer of width 0", imageWith(1, layerBody(layerPayload(0, 1, 0, 0))), 1, true, 108110},
         {"a layer of width -1", imageWith(1, layerBody(layerPayload(-1, 1, 0, 0))), 1, true, 108110},
-        {"a layer of width 8193", imageWith(1, layerBody(layerPayload(8193, 1, 8193 * 4, 0))), 1, true, 100010},
+        {"a layer of width 8193", imageWith(1, layerBody(layerPayload(8193, 1, 8193 * 4, 0))), 1, true,
+         100010},
         {"a layer of height 2^30", imageWith(1, layerBody(layerPayload(1, 1 << 30, 0, 0))), 1, true, 100010},
         {"a layer of height -1", imageWith(1, layerBody(layerPayload(1, -1, 0, 0))), 1, true, 108110},
-        {"a pixel count that is not width x 4 x height", imageWith(1, layerBody(layerPayload(2, 2, 12, 12))), 1,
-         true, 108110},
+        {"a pixel count that is not width x 4 x height", imageWith(1, layerBody(layerPayload(2, 2, 12, 12))),
+         1, true, 108110},
         {"fewer pixels than the count", imageWith(1, layerBody(layerPayload(2, 2, 16, 12))), 1, true, 108110},
-        {"a layer record size other than 1680", [&] {
+        {"a layer record size other than 1680",
+         [&] {
              Bytes payload = layerPayload(2, 2, 16, 16);
              payload[0] = 0x91;
              return imageWith(1, layerBody(payload));
          }(),
          1, true, 108110},
-        {"a layer stream that is not zlib", [&] {
+        {"a layer stream that is not zlib",
+         [&] {
              Bytes body = layerBody(layerPayload(2, 2, 16, 16));
              body[12] ^= 0xFF;
              return imageWith(1, body);
          }(),
          1, true},
-        {"a variable stream that is not Snappy", [&] {
+        {"a variable stream that is not Snappy",
+         [&] {
              Bytes body = variableBody(intArrayPayload());
              body[12] = 0xFF;
              body[13] = 0xFF;
@@ -184,10 +191,10 @@ TEST_F(HostileSaveTest, LyingFieldsAreRefused) {
 
 TEST_F(HostileSaveTest, GroupMembersThatLieAreRefusedBeforeAnyIsRestored) {
     ints(1002, {1});
-    const Bytes first = variableBody(Bytes{1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 32, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0,
-                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                           0, 0, 0, 0, 0, 0, 0, 0},
-                                     kTarget);
+    const Bytes first = variableBody(
+        Bytes{1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 32, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        kTarget);
     const Bytes second = variableBody(intArrayPayload(1, 4, 32, 4), 1002);  // the wrong size for 1002
     const auto group = [](const std::vector<Bytes>& bodies, std::size_t cut) {
         std::vector<save::GroupMember> members;
@@ -207,8 +214,8 @@ TEST_F(HostileSaveTest, GroupMembersThatLieAreRefusedBeforeAnyIsRestored) {
     };
     const std::vector<Case> cases = {
         {"a member that overruns the record", group({first, first}, 3), 900000},
-        {"a member for a variable that does not exist", group({first, variableBody(intArrayPayload(), 1500)}, 0),
-         900000},
+        {"a member for a variable that does not exist",
+         group({first, variableBody(intArrayPayload(), 1500)}, 0), 900000},
         {"a member of the wrong shape after a good one", group({first, second}, 0), 108090},
     };
     for (const Case& c : cases) {
@@ -246,10 +253,13 @@ TEST_F(HostileSaveTest, ABundleThatLiesRestoresNoRow) {
     };
     const std::vector<Case> cases = {
         {"a row of 4 GiB", bundle(0xFFFFFFFFu, static_cast<std::uint32_t>(compressed.size()), compressed)},
-        {"a row larger than its stream", bundle(200, static_cast<std::uint32_t>(compressed.size()), compressed)},
-        {"a row smaller than its stream", bundle(50, static_cast<std::uint32_t>(compressed.size()), compressed)},
+        {"a row larger than its stream",
+         bundle(200, static_cast<std::uint32_t>(compressed.size()), compressed)},
+        {"a row smaller than its stream",
+         bundle(50, static_cast<std::uint32_t>(compressed.size()), compressed)},
         {"a compressed size beyond the record", bundle(100, 1u << 20, compressed)},
-        {"fewer than 500 rows", [&] {
+        {"fewer than 500 rows",
+         [&] {
              Bytes b = bundle(100, static_cast<std::uint32_t>(compressed.size()), compressed);
              b.resize(b.size() - 8);
              b[4] = static_cast<std::uint8_t>(b[4] - 8);
@@ -272,7 +282,8 @@ TEST_F(HostileSaveTest, EveryTruncationAndExtremeFieldIsHandled) {
     (*pending)[1] = save::packGroupRecord(members);
     (*pending)[2] = layerBody(save::encodeLayerPayload(testPicture(2, 2)));
     const Bytes image = save::buildImage(*pending);
-    std::vector<Field> fields = {{8, 4, "record count"}, {16, 4, "offset 1"}, {20, 4, "offset 2"}, {24, 4, "offset 3"}};
+    std::vector<Field> fields = {
+        {8, 4, "record count"}, {16, 4, "offset 1"}, {20, 4, "offset 2"}, {24, 4, "offset 3"}};
     save::ImageIndex index;
     ASSERT_EQ(save::readImageIndex(image, index), save::ImageStatus::Ok);
     for (std::uint32_t dno = 1; dno <= 3; ++dno) {
@@ -298,7 +309,8 @@ TEST_F(HostileSaveTest, EveryTruncationAndExtremeFieldIsHandled) {
     forEachTruncation(image, [&](const Bytes& prefix, std::size_t length) {
         if (length % 7 == 0 || length > image.size() - 64 || length < 4200) loadAll(prefix, "truncated");
     });
-    forEachFieldExtreme(image, fields, [&](const Bytes& damaged, const std::string& what) { loadAll(damaged, what); });
+    forEachFieldExtreme(image, fields,
+                        [&](const Bytes& damaged, const std::string& what) { loadAll(damaged, what); });
 }
 
 }  // namespace
