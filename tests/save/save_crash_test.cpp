@@ -33,7 +33,8 @@ class Generation {
         vars_.storeText(kTexts, 1, letters);
         vars_.storeInteger(kNumber, 0, g);
         return run({.dno = {{1, "dno"}}, .source = VariableRef{kTexts, 0, 0, true}}) &&
-               run({.dno = {{2, "dno"}}, .source = VariableRef{kNumber}}) && run({.fileName = {{"crash", "file"}}});
+               run({.dno = {{2, "dno"}}, .source = VariableRef{kNumber}}) &&
+               run({.fileName = {{"crash", "file"}}});
     }
     // The generation the file holds, after checking both records agree; -1 when it cannot be loaded.
     std::int64_t load() {
@@ -86,7 +87,8 @@ TEST(SaveCrashSafety, AKillAtAnyMomentLeavesTheOldOrTheNewSave) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving by itself";
         Generation check(rig);
         const std::int64_t found = check.load();
-        if (last == 0 && found == -1 && rig.read("crash.sd").empty()) continue;  // killed before the first save
+        if (last == 0 && found == -1 && rig.read("crash.sd").empty())
+            continue;  // killed before the first save
         ASSERT_GE(found, last) << "attempt " << attempt;
         last = found;
     }

@@ -33,6 +33,8 @@ struct HeadlessRunOptions {
     std::vector<std::pair<std::uint64_t, platform::InputEvent>> inputAtTime;
     // Faults of the disk the run sees (a read-only game folder, failing reads).
     std::vector<platform::FsFault> fileFaults;
+    // Where saves go (the engine's --save-dir); empty: where the game says.
+    HostPath saveDir;
     // Looks at (or changes) the engine once per frame, where the frame's work ends.
     std::function<void(Engine&)> everyFrame;
 };
