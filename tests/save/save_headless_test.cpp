@@ -58,7 +58,8 @@ TEST(SaveHeadless, ASaveMadeByOneRunLoadsInTheNextWithTheSameSaveFolder) {
     EXPECT_TRUE(saved.errors.empty());
     const ReportVariable* folder = variable(saved.report, 1002);
     ASSERT_NE(folder, nullptr);
-    EXPECT_TRUE(cp932::toUtf8(folder->texts.at(0)).ends_with("deep\\folder\\")) << cp932::toUtf8(folder->texts[0]);
+    EXPECT_TRUE(cp932::toUtf8(folder->texts.at(0)).ends_with("deep\\folder\\"))
+        << cp932::toUtf8(folder->texts[0]);
 
     GameFolder second;
     second.writeConfiguration();

@@ -31,8 +31,8 @@ TEST(SavePayload, WhatALoadWouldRefuseIsNotSaved) {
     };
     for (const Case& c : cases) {
         Bytes payload;
-        const PayloadFault fault =
-            c.element < 0 ? encodeVariable(c.variable, payload) : encodeElement(c.variable, c.element, payload);
+        const PayloadFault fault = c.element < 0 ? encodeVariable(c.variable, payload)
+                                                 : encodeElement(c.variable, c.element, payload);
         EXPECT_EQ(fault, c.expected) << c.what;
         if (fault != PayloadFault::None) continue;
         DecodedVariable decoded;
