@@ -38,6 +38,15 @@ std::string applyValue(RunOptions& o, const std::string& name, const std::string
         o.saveDir = HostPath(value);
     } else if (name == "--compiler") {
         o.compiler = HostPath(value);
+    } else if (name == "--workers") {
+        auto n = parseCount(value);
+        if (!n || *n < 1 || *n > 4)
+            return "--workers needs a number of worker threads from 1 to 4, not '" + value + "'";
+        o.workers = static_cast<int>(*n);
+    } else if (name == "--simd") {
+        if (value != "scalar" && value != "sse2" && value != "avx2")
+            return "--simd needs scalar, sse2 or avx2, not '" + value + "'";
+        o.simd = value;
     } else if (name == "--script-key-text") {
         o.scriptKeyText = value;
     } else if (name == "--pack-name-key") {
@@ -56,8 +65,9 @@ std::string applyValue(RunOptions& o, const std::string& name, const std::string
 }
 
 bool takesValue(const std::string& name) {
-    for (const char* n : {"--frames", "--screenshot", "--report", "--clock-start", "--date", "--save-dir",
-                          "--compiler", "--script-key-text", "--pack-name-key", "--pack-length-swaps"})
+    for (const char* n :
+         {"--frames", "--screenshot", "--report", "--clock-start", "--date", "--save-dir", "--compiler",
+          "--workers", "--simd", "--script-key-text", "--pack-name-key", "--pack-length-swaps"})
         if (name == n) return true;
     return false;
 }
@@ -149,6 +159,11 @@ std::string commandLineHelp() {
         "                             (default 2024-04-01T12:00:00)\n"
         "  --fullscreen               start in full screen\n"
         "  --save-dir DIR             keep save data in DIR instead of the game's save folder\n"
+        "  --workers N                draw with N worker threads (1 to 4; default: one per processor, at "
+        "most 4)\n"
+        "  --simd FORM                pixel kernels in the form scalar, sse2 or avx2 (default: the fastest "
+        "the\n"
+        "                             processor has; every form draws the same pixels)\n"
         "  --compiler CMD             the script compiler program for development runs (started directly, "
         "no\n"
         "                             shell)\n";

@@ -27,7 +27,9 @@ struct RunOptions {
     std::optional<platform::LocalDateTime> date;                  // --date ISO (headless local time)
     bool fullScreen = false;                                      // --fullscreen
     HostPath saveDir;                                             // --save-dir DIR
-    HostPath compiler;  // --compiler CMD: the script compiler program
+    HostPath compiler;                // --compiler CMD: the script compiler program
+    std::optional<int> workers;       // --workers N: worker threads of the composition (1..4)
+    std::optional<std::string> simd;  // --simd scalar|sse2|avx2: the pixel kernels' processor form
     // Data keys given on the command line; they override the defaults and the game's qalen.ini.
     std::optional<std::string> scriptKeyText;                                           // --script-key-text T
     std::optional<std::uint8_t> packNameKey;                                            // --pack-name-key N

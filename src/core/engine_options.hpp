@@ -20,9 +20,11 @@ struct EngineOptions {
     std::optional<std::string> scriptKeyText;
     std::optional<std::uint8_t> packNameKey;
     std::optional<std::vector<std::pair<std::uint8_t, std::uint8_t>>> packLengthSwaps;
-    HostPath compiler;        // the script compiler program; empty: none configured
-    bool fullScreen = false;  // start in full screen whatever the settings say
-    HostPath saveFolder;      // where saves go; empty: where the game says
+    HostPath compiler;                // the script compiler program; empty: none configured
+    bool fullScreen = false;          // start in full screen whatever the settings say
+    HostPath saveFolder;              // where saves go; empty: where the game says
+    std::optional<int> workers;       // worker threads of the composition; empty: by processors and settings
+    std::optional<std::string> simd;  // "scalar", "sse2" or "avx2": forces the pixel kernels' form
     // The Windows build number the machine reports; 9200 is what current Windows tells the original program.
     int osBuildNumber = 9200;
 };

@@ -40,7 +40,9 @@ int runFrame(Engine& engine) {
     engine.layers().updateLayerTree();
     if (composingAllowed(engine)) {
         for (int window = 0; window < kWindows; ++window)
-            if (engine.layers().composeWindow(window) == graphics::ComposeOutcome::CloseRequested) return 1;
+            if (engine.layers().composeWindow(window, static_cast<std::int64_t>(g.frameCount)) ==
+                graphics::ComposeOutcome::CloseRequested)
+                return 1;
     }
 
     display::WindowRecord& main = engine.display().state().windows[0];

@@ -26,6 +26,8 @@ EngineOptions engineOptionsFor(const RunOptions& options, bool headless) {
     e.compiler = options.compiler;
     e.fullScreen = options.fullScreen;
     e.saveFolder = options.saveDir;
+    e.workers = options.workers;
+    e.simd = options.simd;
     return e;
 }
 

@@ -5,11 +5,11 @@
 
 #include "base/cp932.hpp"
 #include "base/error_codes.hpp"
+#include "base/show_message.hpp"
 #include "core/engine.hpp"
 #include "core/game_keys_file.hpp"
 #include "core/os_version.hpp"
 #include "core/script_lifecycle.hpp"
-#include "core/show_message.hpp"
 #include "core/startup_configuration.hpp"
 #include "core/startup_rules.hpp"
 #include "core/startup_texts.hpp"
@@ -17,6 +17,7 @@
 #include "devtools/compiler_link.hpp"
 #include "display/display_service.hpp"
 #include "graphics/layer_service.hpp"
+#include "graphics/pixel_buffer.hpp"
 #include "plugins/plugin_service.hpp"
 #include "save/save_service.hpp"
 #include "sound/sound_service.hpp"
@@ -43,7 +44,9 @@ bool readMachineFacts(Engine& engine) {
     g.osVersionCode = osVersionCodeForBuild(engine.options.osBuildNumber);
     const int processors = engine.platform.systemInfo->processorCount();
     g.processorCount = static_cast<std::uint8_t>(std::clamp(processors, 0, 255));
-    g.workerCount = workerCountFor(processors, engine.userSettings.singleWorker != 0);
+    // --workers chooses for this run; otherwise one per processor (at most 4), or one when the settings ask.
+    g.workerCount = static_cast<std::uint8_t>(engine.options.workers.value_or(
+        graphics::choose_worker_count(processors, engine.userSettings.singleWorker != 0)));
     const auto monitors = engine.platform.display->monitors();
     platform::MonitorInfo primary = monitors.empty() ? platform::MonitorInfo{} : monitors.front();
     for (const auto& m : monitors)
@@ -72,7 +75,8 @@ bool openPackSet(Engine& engine) {
 // Step 23: the roots of the object trees. The "W0" canvas is hung on its node by the layer subsystem; the
 // script machine makes the thread tree's unnamed root thread and "SYSTEM".
 void createRootObjects(Engine& engine) {
-    engine.layers().tree().create_node("W0", true, 0);
+    const display::ViewGeometry& view = engine.display().state().view;
+    engine.layers().createMainSet(view.configuredWidth, view.configuredHeight);
     engine.sound().tree().create_node("S0", true, 0);
     engine.display().menus().create_node("M0", true, 0);
 }
@@ -86,7 +90,7 @@ void prepareMainView(Engine& engine) {
     d.view.viewWidth = view.width;
     d.view.viewHeight = view.height;
     if (view.width > kMaxViewWidth) {
-        showMessage(engine.sink, "", builtInText(startup_text::kViewTooLarge),
+        showMessage(engine.sink, "", builtInText(graphics::kPictureTooLargeText),
                     {std::int64_t{view.width}, std::int64_t{view.height}});
         engine.errors().report(error_code::kOutOfMemory, {}, true);
         d.frameBuffer.clear();
@@ -132,7 +136,8 @@ int initEngine(Engine& engine) {
     readUserSettingsFile(engine);
     engine.saves().readSaveFolderChoice(engine.process.gameFolder, engine.options.saveFolder, engine.paths);
     // 3. The pixel primitives for this processor.
-    engine.layers().selectPixelPrimitives();
+    engine.layers().selectPixelPrimitives(
+        engine.options.simd ? graphics::parse_simd_form(*engine.options.simd) : std::nullopt);
     // 4, 5. The machine; systems that are too old are refused.
     if (!readMachineFacts(engine)) return kStartStopQuietly;
     // 6. The keys of the compiled scripts and the packs.
@@ -238,7 +243,7 @@ int initEngine(Engine& engine) {
     }
 
     // 30, 31. The workers and the sound tick.
-    engine.layers().startWorkers();
+    engine.layers().startWorkers(g.workerCount);
     if (!engine.sound().startSoundThread()) return kStartStopQuietly;
     // 32. The frame cycle stays on the main thread even in frame-thread mode.
 

@@ -24,11 +24,6 @@ std::array<std::string, kScriptArgCount> scriptArgs(const std::string& exePath,
     return args;
 }
 
-std::uint8_t workerCountFor(int processorCount, bool limitToOne) {
-    if (limitToOne) return 1;
-    return static_cast<std::uint8_t>(std::clamp(processorCount, 1, 4));
-}
-
 ViewSize initialViewSize(int configuredWidth, int configuredHeight, int desktopWidth, int desktopHeight,
                          bool screenSaver) {
     if (screenSaver) return {desktopWidth, desktopHeight};

@@ -20,9 +20,6 @@ std::string lockNameFromPath(std::string_view path);
 std::array<std::string, kScriptArgCount> scriptArgs(const std::string& exePath,
                                                     const std::vector<std::string>& arguments);
 
-// Worker threads: the processor count clamped to 1..4, or 1 when the user settings limit them.
-std::uint8_t workerCountFor(int processorCount, bool limitToOne);
-
 // A refresh rate below 60 Hz is stored as -1.
 constexpr std::int32_t storedDesktopRefresh(int hz) {
     return hz < 60 ? -1 : hz;

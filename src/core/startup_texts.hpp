@@ -4,14 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/cp932.hpp"
+#include "base/show_message.hpp"
 
 namespace qalen {
-
-// A built-in text in the engine's CP932; the texts below all have CP932 spellings.
-inline std::string builtInText(std::string_view utf8) {
-    return cp932::fromUtf8(utf8, '?').value_or("");
-}
 
 namespace startup_text {
 inline constexpr std::string_view kSizeResourceMissing = "FS";
@@ -21,8 +16,6 @@ inline constexpr std::string_view kScreenSaverInfo = "スクリーンセーバ�
 inline constexpr std::string_view kErrorCaption = "エラー";
 inline constexpr std::string_view kSystemTooOld = "Windows95/NT3.5/NT4 では起動できません。";
 inline constexpr std::string_view kSettingsProgram = "エンジン設定.exe";
-inline constexpr std::string_view kViewTooLarge =
-    "ＣＧサイズが大きすぎます。X=%d, Y=%d";  // view width, height
 inline constexpr std::string_view kWindowCaption = "Error No.0001";
 inline constexpr std::string_view kWindowFailed = "ウィンドウが生成できませんでした。";
 inline constexpr std::string_view kGpuFallback = "GPU描画が出来ませんでした。CPU描画に移行します。";

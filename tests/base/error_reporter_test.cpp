@@ -8,7 +8,7 @@
 
 #include "base/byte_reader.hpp"
 #include "base/cp932.hpp"
-#include "core/show_message.hpp"
+#include "base/show_message.hpp"
 #include "support/recording_message_sink.hpp"
 
 namespace qalen {

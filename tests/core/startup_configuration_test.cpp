@@ -97,11 +97,14 @@ TEST(StartupConfiguration, AViewWiderThanAnyCanvasIsReportedAndStops) {
     wanted.height = 0;
     game.writeConfiguration(wanted);
     const Outcome out = runWith(game, 5, 9000, 1000);
-    ASSERT_EQ(out.messages.size(), 1u);
-    EXPECT_EQ(cp932::toUtf8(out.messages[0].text), "ＣＧサイズが大きすぎます。X=9000, Y=1000");
-    ASSERT_EQ(out.errors.size(), 1u);
-    EXPECT_EQ(out.errors[0].code, 100010);
-    EXPECT_EQ(cp932::toUtf8(out.errors[0].text), "メモリ不足です。");
+    // Once for the view, once for the main layer set's canvas of the same size.
+    ASSERT_EQ(out.messages.size(), 2u);
+    ASSERT_EQ(out.errors.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cp932::toUtf8(out.messages[i].text), "ＣＧサイズが大きすぎます。X=9000, Y=1000");
+        EXPECT_EQ(out.errors[i].code, 100010);
+        EXPECT_EQ(cp932::toUtf8(out.errors[i].text), "メモリ不足です。");
+    }
     EXPECT_EQ(out.ended, RunEnd::Error);
     // Start-up goes on without the buffer; the stop then closes the window before any frame runs.
     EXPECT_EQ(out.frames, 0u);

@@ -23,11 +23,7 @@ TEST(StartupRules, ArgumentsBeyondTheEighthAreDropped) {
     for (int i = 1; i < kScriptArgCount; ++i) EXPECT_EQ(ten[i], std::to_string(i));
 }
 
-TEST(StartupRules, WorkerCountAndRefresh) {
-    EXPECT_EQ(workerCountFor(0, false), 1);
-    EXPECT_EQ(workerCountFor(3, false), 3);
-    EXPECT_EQ(workerCountFor(64, false), 4);
-    EXPECT_EQ(workerCountFor(64, true), 1);
+TEST(StartupRules, StoredDesktopRefresh) {
     EXPECT_EQ(storedDesktopRefresh(59), -1);
     EXPECT_EQ(storedDesktopRefresh(60), 60);
     EXPECT_EQ(storedDesktopRefresh(144), 144);

@@ -8,7 +8,7 @@
 
 #include "base/byte_reader.hpp"
 #include "base/error_reporter.hpp"
-#include "core/show_message.hpp"
+#include "base/show_message.hpp"
 #include "script/thread_state_text.hpp"
 #include "script/variable_record.hpp"
 #include "support/recording_message_sink.hpp"

@@ -1,4 +1,4 @@
-#include "core/show_message.hpp"
+#include "base/show_message.hpp"
 
 #include <string>
 

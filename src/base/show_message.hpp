@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "base/cp932.hpp"
 
 #include "base/message_sink.hpp"
 #include "base/text_format.hpp"
@@ -14,6 +17,12 @@
 namespace qalen {
 
 inline constexpr std::size_t kMaxShownMessageBytes = 1023;
+
+// A built-in text (written in the sources in UTF-8) in the engine's CP932; every built-in text has a CP932
+// spelling.
+inline std::string builtInText(std::string_view utf8) {
+    return cp932::fromUtf8(utf8, '?').value_or("");
+}
 
 ShownMessage composeMessage(std::string_view caption, std::string_view format,
                             std::span<const FormatArg> args);
