@@ -28,7 +28,9 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       saves_(std::make_unique<save::SaveService>(*platform.fileSystem, *platform.specialFolders,
                                                  *platform.registry, supportLibraries)),
       video_(std::make_unique<video::VideoService>()),
-      plugins_(std::make_unique<plugins::PluginService>()) {}
+      plugins_(std::make_unique<plugins::PluginService>()) {
+    saves_->useLayerTree(*layers_, errorReporter);
+}
 
 Engine::~Engine() = default;
 

@@ -17,11 +17,14 @@ using ChannelTable = std::array<std::uint8_t, 256>;
 
 ChannelTable balance_table(std::int32_t v) {
     ChannelTable table{};
-    for (std::int32_t c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(balanced_channel(c, v));
+    for (std::int32_t c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(balanced_channel(c, v));
     return table;
 }
 
-std::uint32_t channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFFu; }
+std::uint32_t channel(std::uint32_t pixel, int shift) {
+    return (pixel >> shift) & 0xFFu;
+}
 
 }  // namespace
 
@@ -57,8 +60,10 @@ std::uint32_t saturated(std::uint32_t pixel, std::int32_t g) {
         std::int32_t f = o;
         for (int i = 0; i < 3; ++i) {
             const std::int32_t moved = c[i] + ((o * (c[i] - grey)) >> 7);
-            if (moved > 255) f = std::min(f, (255 - c[i]) * 128 / (c[i] - grey));
-            else if (moved < 0) f = std::min(f, c[i] * 128 / (grey - c[i]));
+            if (moved > 255)
+                f = std::min(f, (255 - c[i]) * 128 / (c[i] - grey));
+            else if (moved < 0)
+                f = std::min(f, c[i] * 128 / (grey - c[i]));
         }
         for (int i = 0; i < 3; ++i) out[i] = c[i] + ((f * (c[i] - grey)) >> 7);
     } else {

@@ -37,10 +37,14 @@ void draw_rows(const DrawJob& job, const RowBand& band) {
 
 int job_kind(KernelVariant variant) {
     switch (variant) {
-    case KernelVariant::Opaque: return kJobDrawOpaque;
-    case KernelVariant::MaskedOpaque: return kJobDrawMaskedOpaque;
-    case KernelVariant::Alpha: return kJobDrawAlpha;
-    case KernelVariant::MaskedAlpha: return kJobDrawMaskedAlpha;
+        case KernelVariant::Opaque:
+            return kJobDrawOpaque;
+        case KernelVariant::MaskedOpaque:
+            return kJobDrawMaskedOpaque;
+        case KernelVariant::Alpha:
+            return kJobDrawAlpha;
+        case KernelVariant::MaskedAlpha:
+            return kJobDrawMaskedAlpha;
     }
     return kJobDrawOpaque;
 }
@@ -59,8 +63,8 @@ void clear_area(LayerRecord& set, const PixelRect& area) {
 
 }  // namespace
 
-Compositor::Compositor(ObjectTree& tree, const KernelSet& kernels, WorkerPool& pool, PixelAllocator& allocator,
-                       ErrorReporter& errors)
+Compositor::Compositor(ObjectTree& tree, const KernelSet& kernels, WorkerPool& pool,
+                       PixelAllocator& allocator, ErrorReporter& errors)
     : tree_(tree), kernels_(kernels), pool_(pool), allocator_(allocator), errors_(errors) {
     for (int kind : {kJobDrawOpaque, kJobDrawMaskedOpaque, kJobDrawAlpha, kJobDrawMaskedAlpha})
         pool_.register_kind<DrawJob>(kind, draw_rows);
@@ -88,8 +92,10 @@ bool Compositor::compose(const ObjectNode& node, LayerRecord& set, Pass& pass, s
     if (passThrough && !flattened) return true;
     // A canvas that does not hold its size is never written.
     if (!passThrough && (!flattened || top) && !holds_its_size(set)) return true;
-    if (flattened) set.hasAlpha = true;
-    else if (!top) set.hasAlpha = false;
+    if (flattened)
+        set.hasAlpha = true;
+    else if (!top)
+        set.hasAlpha = false;
 
     // What is recomposed here, in the set's own pixels. The displayed set works on its dirty rectangle;
     // every other set on the whole part its parent needs, since its own dirty rectangle may be older than
@@ -109,8 +115,10 @@ bool Compositor::compose(const ObjectNode& node, LayerRecord& set, Pass& pass, s
 
     const ObjectNode* start = node.firstChild();
     if (!passThrough) {
-        if (const ObjectNode* cover = cover_of(node, area, pass.mode)) start = cover;
-        else if (!(flattened && !top)) clear_area(set, area);
+        if (const ObjectNode* cover = cover_of(node, area, pass.mode))
+            start = cover;
+        else if (!(flattened && !top))
+            clear_area(set, area);
     }
 
     std::uint32_t* canvas = flattened ? pass.target->ownBuffer.data() : set.ownBuffer.data();
@@ -123,9 +131,8 @@ bool Compositor::compose(const ObjectNode& node, LayerRecord& set, Pass& pass, s
             if (flattened && (!layer->visible || layer->opacity == 0)) continue;
             const bool childPassThrough = layer->width <= 0 || layer->height <= 0;
             const PixelRect needed = childPassThrough ? area : intersect(layer->rectInParent(), area);
-            if (!needed.empty() &&
-                !compose(*child, *layer, pass, offsetX + layer->x, offsetY + layer->y,
-                         needed.translated(-layer->x, -layer->y), false))
+            if (!needed.empty() && !compose(*child, *layer, pass, offsetX + layer->x, offsetY + layer->y,
+                                            needed.translated(-layer->x, -layer->y), false))
                 return false;
             if (flattened) continue;
         }
@@ -213,8 +220,9 @@ bool Compositor::draw_layer(const ObjectNode& node, LayerRecord& layer, Pass& pa
                        true);
         return false;
     }
-    const KernelVariant variant = layer.hasAlpha ? (masked ? KernelVariant::MaskedAlpha : KernelVariant::Alpha)
-                                                 : (masked ? KernelVariant::MaskedOpaque : KernelVariant::Opaque);
+    const KernelVariant variant = layer.hasAlpha
+                                      ? (masked ? KernelVariant::MaskedAlpha : KernelVariant::Alpha)
+                                      : (masked ? KernelVariant::MaskedOpaque : KernelVariant::Opaque);
     MaskCurve curve;
     DrawJob job;
     if (masked) {
@@ -235,8 +243,10 @@ bool Compositor::draw_layer(const ObjectNode& node, LayerRecord& layer, Pass& pa
     }
     job.width = static_cast<std::size_t>(area.width());
     const std::int64_t rows = area.height();
-    if (area.width() * rows < inlineDrawPixels_) draw_rows(job, RowBand{0, rows, 0, 1});
-    else pool_.run_job(job_kind(variant), job, rows);
+    if (area.width() * rows < inlineDrawPixels_)
+        draw_rows(job, RowBand{0, rows, 0, 1});
+    else
+        pool_.run_job(job_kind(variant), job, rows);
     return true;
 }
 

@@ -55,15 +55,16 @@ class Compositor {
     struct Pass {
         Mode mode;
         std::int64_t frame;
-        LayerRecord* target;  // the canvas drawn into in flattened mode
+        LayerRecord* target;   // the canvas drawn into in flattened mode
         PixelRect targetArea;  // what is recomposed of the target this pass
     };
 
-    bool compose(const ObjectNode& node, LayerRecord& set, Pass& pass, std::int64_t offsetX, std::int64_t offsetY,
-                 const PixelRect& region, bool top);
+    bool compose(const ObjectNode& node, LayerRecord& set, Pass& pass, std::int64_t offsetX,
+                 std::int64_t offsetY, const PixelRect& region, bool top);
     const ObjectNode* cover_of(const ObjectNode& node, const PixelRect& area, Mode mode) const;
     bool draw_layer(const ObjectNode& node, LayerRecord& layer, Pass& pass, std::uint32_t* canvas,
-                    std::int64_t canvasWidth, const PixelRect& area, std::int64_t layerX, std::int64_t layerY);
+                    std::int64_t canvasWidth, const PixelRect& area, std::int64_t layerX,
+                    std::int64_t layerY);
     bool resolve_mask(const LayerRecord& layer, const LayerRecord*& mask);
     bool prepare_pixels(LayerRecord& layer, std::int64_t frame);
 

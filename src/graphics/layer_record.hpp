@@ -27,7 +27,7 @@ struct LayerRecord {
     // --- dirty bookkeeping ---
     bool displayed = false;  // a window's displayed set chosen by the window command
     std::int32_t previousUpdateCount = 0;
-    std::int32_t updateCount = 0;  // dirty rectangles merged in this frame
+    std::int32_t updateCount = 0;               // dirty rectangles merged in this frame
     PixelRect frameBounds = kEmptyFrameBounds;  // everything recomposed in this set during the frame
     PixelRect dirty;                            // in the layer's own pixels; meaningful while dirtyValid
     bool dirtyValid = false;
@@ -38,14 +38,14 @@ struct LayerRecord {
     std::int64_t userValue2 = 0;
     std::int64_t x = 0;  // position of the top-left corner in the parent set
     std::int64_t y = 0;
-    std::int32_t saturation = kNeutralSaturation;       // 0..256
+    std::int32_t saturation = kNeutralSaturation;        // 0..256
     std::int32_t colourBalance = kNeutralColourBalance;  // 0xRRGGBB, 128 neutral in each
     std::int32_t width = 1;
     std::int32_t height = 1;
     bool enabled = true;
-    std::int16_t opacity = 256;      // 0..256
-    std::int16_t maskLevel = 256;    // 0..256
-    std::int16_t maskSoftness = 0;   // 0..256, 256 = hard
+    std::int16_t opacity = 256;     // 0..256
+    std::int16_t maskLevel = 256;   // 0..256
+    std::int16_t maskSoftness = 0;  // 0..256, 256 = hard
     bool hasAlpha = false;
     std::uint8_t blendMode = 0;  // 0..18
     bool visible = true;
@@ -80,9 +80,7 @@ struct LayerRecord {
     std::int16_t level44 = 0;
 
     // The pixels composition reads (null when the layer holds none).
-    const std::uint32_t* pixels() const {
-        return drawsAdjustedCopy ? adjustedCopy.data() : ownBuffer.data();
-    }
+    const std::uint32_t* pixels() const { return drawsAdjustedCopy ? adjustedCopy.data() : ownBuffer.data(); }
     bool hasPixels() const { return pixels() != nullptr; }
     // The layer's rectangle in its parent set.
     PixelRect rectInParent() const { return rect_at(x, y, width, height); }

@@ -5,21 +5,28 @@
 namespace qalen::graphics {
 
 LayerService::LayerService(ErrorReporter& errors, MessageSink& messages)
-    : errors_(errors), tree_(errors), allocator_(errors, messages),
+    : errors_(errors),
+      tree_(errors),
+      allocator_(errors, messages),
       compositor_(std::make_unique<Compositor>(tree_, kernels_, workers_, allocator_, errors)) {}
 
-LayerService::~LayerService() { workers_.stop_workers(); }
+LayerService::~LayerService() {
+    workers_.stop_workers();
+}
 
 void LayerService::selectPixelPrimitives(std::optional<SimdForm> forced) {
     kernels_ = KernelSet(forced);
 }
 
-void LayerService::startWorkers(int count) { workers_.start_workers(count); }
+void LayerService::startWorkers(int count) {
+    workers_.start_workers(count);
+}
 
 bool LayerService::createMainSet(std::int64_t width, std::int64_t height) {
     ObjectNode* main = create_layer_set("W0", width, height, 1);
     setDisplayedSet(0, main);
-    if (main != nullptr) layer_of(*main)->displayed = false;  // the start-up choice is not the window command's
+    if (main != nullptr)
+        layer_of(*main)->displayed = false;  // the start-up choice is not the window command's
     return main != nullptr;
 }
 
@@ -70,7 +77,8 @@ void LayerService::setDisplayedSet(int window, ObjectNode* set) {
 ComposeOutcome LayerService::composeWindow(int index, std::int64_t frame) {
     ObjectNode* set = displayedSet(index);
     if (set == nullptr) return ComposeOutcome::Continue;
-    return compositor_->compose_window(*set, frame) ? ComposeOutcome::Continue : ComposeOutcome::CloseRequested;
+    return compositor_->compose_window(*set, frame) ? ComposeOutcome::Continue
+                                                    : ComposeOutcome::CloseRequested;
 }
 
 bool LayerService::compose_set(ObjectNode& set, std::int64_t frame) {

@@ -43,7 +43,8 @@ PixelAllocationFailure try_allocate_pixels(PixelBuffer& buffer, std::int64_t wid
     return PixelAllocationFailure::None;
 }
 
-bool PixelAllocator::allocate(PixelBuffer& buffer, std::int64_t width, std::int64_t height, int noMemoryCode) {
+bool PixelAllocator::allocate(PixelBuffer& buffer, std::int64_t width, std::int64_t height,
+                              int noMemoryCode) {
     const PixelAllocationFailure failure = try_allocate_pixels(buffer, width, height);
     if (failure == PixelAllocationFailure::None) return true;
     reportFailure(failure, width, height, noMemoryCode);

@@ -41,7 +41,9 @@ class PixelBuffer {
     std::uint32_t* row(std::int64_t y) { return data_.get() + y * width_; }
     const std::uint32_t* row(std::int64_t y) const { return data_.get() + y * width_; }
     // The pixels of the picture (without the spare row).
-    std::size_t pixelCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+    std::size_t pixelCount() const {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    }
     void clear(std::uint32_t pixel = 0);
     void release() {
         data_.reset();
@@ -54,7 +56,6 @@ class PixelBuffer {
     int width_ = 0;
     int height_ = 0;
 };
-
 
 // What went wrong, without reporting: for callers that report in their own words.
 PixelAllocationFailure try_allocate_pixels(PixelBuffer& buffer, std::int64_t width, std::int64_t height);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "save/layer_tree_access.hpp"
 #include "save/save_folder.hpp"
 
 namespace qalen::save {
@@ -26,6 +27,11 @@ void SaveService::readSaveFolderChoice(const HostPath& gameFolder, const HostPat
     folder_ = saveFolderFor(location_, gameFolder, folders_);
     // The game's own "save" folder is named relative to the game folder, as the game itself names it.
     folderText_ = location_ == 0 ? std::string("save\\") : paths.registerFolder("save", folder_);
+}
+
+void SaveService::useLayerTree(graphics::LayerService& layers, ErrorReporter& errors) {
+    layerTree_ = std::make_unique<LayerTreeAccess>(layers, errors);
+    layers_ = layerTree_.get();
 }
 
 void SaveService::freeMemoryRows() {

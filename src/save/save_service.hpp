@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "base/error_report.hpp"
 #include "data/host_path.hpp"
 #include "data/support_libraries.hpp"
 #include "platform/file_system.hpp"
@@ -16,6 +18,10 @@
 #include "save/layer_access.hpp"
 #include "save/save_image.hpp"
 #include "save/save_records.hpp"
+
+namespace qalen::graphics {
+class LayerService;
+}
 
 namespace qalen::save {
 
@@ -39,8 +45,10 @@ class SaveService {
     const std::string& folderText() const { return folderText_; }
     const HostPath& folder() const { return folder_; }
 
-    // Where layer snapshots come from and go to (the layer subsystem); no layers until one is set.
+    // Where layer snapshots come from and go to; no layers until one is set.
     void setLayerAccess(LayerAccess& layers) { layers_ = &layers; }
+    // Takes snapshots from, and loads them into, the engine's layer tree.
+    void useLayerTree(graphics::LayerService& layers, ErrorReporter& errors);
     LayerAccess& layers() { return *layers_; }
 
     platform::FileSystem& files() { return files_; }
@@ -62,6 +70,7 @@ class SaveService {
     const data::SupportLibraries& libraries_;
     HostPathMapper* paths_ = nullptr;
     NoLayers noLayers_;
+    std::unique_ptr<LayerAccess> layerTree_;
     LayerAccess* layers_ = &noLayers_;
     std::int32_t location_ = 0;
     HostPath folder_;

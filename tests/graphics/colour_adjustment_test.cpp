@@ -29,7 +29,7 @@ TEST(ColourAdjustment, SpotValues) {
         {pixel(0x80, 200, 100, 40), 0x808080, 0, pixel(0x80, 113, 113, 113)},
         {pixel(0x80, 200, 100, 40), 0x808080, 64, pixel(0x80, 200 + ((113 - 200) * 64 >> 7), 106, 76)},
         // Above 128 the factor is limited so that no channel leaves 0..255.
-        {pixel(0xFF, 250, 128, 0), 0x808080, 256, pixel(0xFF, 250, 128, 0)},  // blue at 0 allows no move
+        {pixel(0xFF, 250, 128, 0), 0x808080, 256, pixel(0xFF, 250, 128, 0)},   // blue at 0 allows no move
         {pixel(0xFF, 200, 128, 60), 0x808080, 256, pixel(0xFF, 254, 127, 6)},  // red limits the factor to 99
     };
     for (const Case& c : cases) {
@@ -54,8 +54,10 @@ TEST(ColourAdjustment, StrongSaturationStaysInRangeAndMovesAwayFromGrey) {
                         const int before = channels[i];
                         const int after = static_cast<int>((out >> shifts[i]) & 0xFF);
                         // Never towards grey, never past the far end.
-                        if (before >= grey) EXPECT_GE(after, before);
-                        else EXPECT_LE(after, before);
+                        if (before >= grey)
+                            EXPECT_GE(after, before);
+                        else
+                            EXPECT_LE(after, before);
                     }
                 }
 }

@@ -135,8 +135,8 @@ class RandomScene {
     int between(int lo, int hi) { return lo + pick(hi - lo + 1); }
     std::string full(const std::string& relative) const { return "W0/" + relative; }
     ObjectNode* node(const std::string& relative, bool set) {
-        return scene_.layers.tree().find_node(set ? full(relative).substr(0, full(relative).size() - 1) : full(relative),
-                                              set);
+        return scene_.layers.tree().find_node(
+            set ? full(relative).substr(0, full(relative).size() - 1) : full(relative), set);
     }
     std::string anySet() { return sets_[static_cast<std::size_t>(pick(static_cast<int>(sets_.size())))]; }
 
@@ -144,11 +144,14 @@ class RandomScene {
         const unsigned seed = static_cast<unsigned>(random_());
         const int style = pick(3);
         return [seed, style](int x, int y) {
-            std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
+            std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 73856093u) ^
+                              (static_cast<std::uint32_t>(y) * 19349663u);
             h *= 0x9E3779B1u;
             h ^= h >> 15;
-            if (style == 0) h |= 0xFF000000u;          // opaque
-            else if (style == 1) h &= 0x00FFFFFFu | ((h & 1) ? 0xFF000000u : 0u);  // all or nothing
+            if (style == 0)
+                h |= 0xFF000000u;  // opaque
+            else if (style == 1)
+                h &= 0x00FFFFFFu | ((h & 1) ? 0xFF000000u : 0u);  // all or nothing
             return h;
         };
     }
@@ -159,8 +162,8 @@ class RandomScene {
         if (what <= 1 || images_.empty()) {
             const std::string path = anySet() + "i" + std::to_string(counter_++);
             const int w = between(1, 30), h = between(1, 30);
-            ObjectNode& n = scene_.addImage(path, between(-12, 50), between(-12, 44), w, h, noise(), pick(2) == 0,
-                                            between(-2, 2));
+            ObjectNode& n = scene_.addImage(path, between(-12, 50), between(-12, 44), w, h, noise(),
+                                            pick(2) == 0, between(-2, 2));
             layer_of(n)->blendMode = static_cast<std::uint8_t>(pick(3) == 0 ? pick(19) : 0);
             images_.push_back(path);
             line << "add " << path << " " << w << "x" << h;
@@ -170,8 +173,8 @@ class RandomScene {
             const std::string path = parent + "s" + std::to_string(counter_++) + "/";
             const bool passThrough = pick(4) == 0;
             ObjectNode* n = scene_.layers.create_layer_set(full(path).substr(0, full(path).size() - 1),
-                                                           passThrough ? 0 : between(4, 40), passThrough ? 0 : between(4, 40),
-                                                           between(-2, 2));
+                                                           passThrough ? 0 : between(4, 40),
+                                                           passThrough ? 0 : between(4, 40), between(-2, 2));
             ASSERT_NE(n, nullptr);
             scene_.change(*n, [&](LayerRecord& r) {
                 r.x = between(-8, 30);
@@ -185,51 +188,55 @@ class RandomScene {
             removeSomething(line);
         } else {
             const bool set = pick(3) == 0 && sets_.size() > 1;
-            const std::string path = set ? sets_[1 + static_cast<std::size_t>(pick(static_cast<int>(sets_.size()) - 1))]
-                                         : images_[static_cast<std::size_t>(pick(static_cast<int>(images_.size())))];
+            const std::string path =
+                set ? sets_[1 + static_cast<std::size_t>(pick(static_cast<int>(sets_.size()) - 1))]
+                    : images_[static_cast<std::size_t>(pick(static_cast<int>(images_.size())))];
             ObjectNode* n = node(path, set);
             ASSERT_NE(n, nullptr) << path;
             line << "change " << what << " " << path;
             switch (what) {
-            case 5:
-                scene_.change(*n, [&](LayerRecord& r) {
-                    r.x = between(-15, 50);
-                    r.y = between(-15, 44);
-                });
-                break;
-            case 6: scene_.change(*n, [&](LayerRecord& r) { r.visible = !r.visible; }); break;
-            case 7:
-                scene_.change(*n, [&](LayerRecord& r) {
-                    const int o = pick(3);
-                    r.opacity = static_cast<std::int16_t>(o == 0 ? 0 : o == 1 ? 256 : between(1, 255));
-                });
-                break;
-            case 8:
-                LayerScene::mark(*n);
-                scene_.layers.tree().set_order(*n, between(-3, 3));
-                LayerScene::mark(*n);
-                break;
-            case 9:
-                scene_.change(*n, [&](LayerRecord& r) {
-                    r.blendMode = static_cast<std::uint8_t>(pick(19));
-                    r.hasAlpha = pick(2) == 0;
-                });
-                break;
-            case 10:
-                scene_.change(*n, [&](LayerRecord& r) {
-                    r.colourBalance = pick(2) == 0 ? kNeutralColourBalance : static_cast<std::int32_t>(random_() & 0xFFFFFF);
-                    r.saturation = pick(2) == 0 ? kNeutralSaturation : between(0, 256);
-                });
-                break;
-            default:
-                if (set) break;
-                scene_.change(*n, [&](LayerRecord& r) {
-                    const auto pixel = noise();
-                    for (int y = 0; y < r.height; ++y)
-                        for (int x = 0; x < r.width; ++x) r.ownBuffer.row(y)[x] = pixel(x, y);
-                    r.invalidateAdjustedCopy();
-                });
-                break;
+                case 5:
+                    scene_.change(*n, [&](LayerRecord& r) {
+                        r.x = between(-15, 50);
+                        r.y = between(-15, 44);
+                    });
+                    break;
+                case 6:
+                    scene_.change(*n, [&](LayerRecord& r) { r.visible = !r.visible; });
+                    break;
+                case 7:
+                    scene_.change(*n, [&](LayerRecord& r) {
+                        const int o = pick(3);
+                        r.opacity = static_cast<std::int16_t>(o == 0 ? 0 : o == 1 ? 256 : between(1, 255));
+                    });
+                    break;
+                case 8:
+                    LayerScene::mark(*n);
+                    scene_.layers.tree().set_order(*n, between(-3, 3));
+                    LayerScene::mark(*n);
+                    break;
+                case 9:
+                    scene_.change(*n, [&](LayerRecord& r) {
+                        r.blendMode = static_cast<std::uint8_t>(pick(19));
+                        r.hasAlpha = pick(2) == 0;
+                    });
+                    break;
+                case 10:
+                    scene_.change(*n, [&](LayerRecord& r) {
+                        r.colourBalance = pick(2) == 0 ? kNeutralColourBalance
+                                                       : static_cast<std::int32_t>(random_() & 0xFFFFFF);
+                        r.saturation = pick(2) == 0 ? kNeutralSaturation : between(0, 256);
+                    });
+                    break;
+                default:
+                    if (set) break;
+                    scene_.change(*n, [&](LayerRecord& r) {
+                        const auto pixel = noise();
+                        for (int y = 0; y < r.height; ++y)
+                            for (int x = 0; x < r.width; ++x) r.ownBuffer.row(y)[x] = pixel(x, y);
+                        r.invalidateAdjustedCopy();
+                    });
+                    break;
             }
         }
         log_ += line.str() + "\n";
@@ -241,8 +248,8 @@ class RandomScene {
         ObjectNode* n = node(path, false);
         const LayerRecord& r = *layer_of(*n);
         const std::string maskPath = "m" + std::to_string(counter_++);
-        ObjectNode& mask = scene_.addImage(maskPath, between(0, 40), between(0, 30), r.width, r.height, noise(),
-                                           false, -5);
+        ObjectNode& mask =
+            scene_.addImage(maskPath, between(0, 40), between(0, 30), r.width, r.height, noise(), false, -5);
         scene_.change(mask, [&](LayerRecord& m) { m.visible = pick(2) == 0; });
         scene_.change(*n, [&](LayerRecord& layer) {
             layer.maskName = maskPath;
@@ -255,8 +262,9 @@ class RandomScene {
 
     void removeSomething(std::ostringstream& line) {
         const bool set = pick(3) == 0 && sets_.size() > 1;
-        const std::string path = set ? sets_[1 + static_cast<std::size_t>(pick(static_cast<int>(sets_.size()) - 1))]
-                                     : images_[static_cast<std::size_t>(pick(static_cast<int>(images_.size())))];
+        const std::string path =
+            set ? sets_[1 + static_cast<std::size_t>(pick(static_cast<int>(sets_.size()) - 1))]
+                : images_[static_cast<std::size_t>(pick(static_cast<int>(images_.size())))];
         ObjectNode* n = node(path, set);
         LayerScene::mark(*n);
         scene_.layers.remove_layer(*n);
@@ -283,16 +291,18 @@ TEST(Composition, IncrementalRecompositionEqualsCompositionFromScratch) {
                 random.step();
                 if (::testing::Test::HasFatalFailure()) return;
                 ASSERT_TRUE(random.scene().frame()) << random.log();
-                const auto expected = testing::render_from_scratch(random.scene().layers, random.scene().main());
+                const auto expected =
+                    testing::render_from_scratch(random.scene().layers, random.scene().main());
                 const auto actual = random.scene().canvas();
                 ASSERT_EQ(actual.size(), expected.size());
                 std::size_t differing = 0, first = 0;
                 for (std::size_t i = 0; i < actual.size(); ++i)
                     if (actual[i] != expected[i] && differing++ == 0) first = i;
-                ASSERT_EQ(differing, 0u) << "workers " << workers << " seed " << seed << " frame " << frame
-                                         << ": first at (" << first % 48 << ", " << first / 48 << ") "
-                                         << std::hex << actual[first] << " instead of " << expected[first] << "\n"
-                                         << random.log();
+                ASSERT_EQ(differing, 0u)
+                    << "workers " << workers << " seed " << seed << " frame " << frame << ": first at ("
+                    << first % 48 << ", " << first / 48 << ") " << std::hex << actual[first] << " instead of "
+                    << expected[first] << "\n"
+                    << random.log();
             }
             EXPECT_TRUE(random.scene().errors.reports.empty());
         }

@@ -15,9 +15,9 @@ TEST(DirtyRegions, MergeClipsToTheCanvas) {
     };
     const Case cases[] = {
         {{2, 3, 4, 5}, true, {2, 3, 4, 5}},
-        {{10, 0, 12, 5}, false, {}},      // entirely to the right
-        {{0, 8, 3, 9}, false, {}},        // entirely below
-        {{-5, -5, -1, 2}, false, {}},     // entirely to the left
+        {{10, 0, 12, 5}, false, {}},           // entirely to the right
+        {{0, 8, 3, 9}, false, {}},             // entirely below
+        {{-5, -5, -1, 2}, false, {}},          // entirely to the left
         {{8, 6, 20, 20}, true, {8, 6, 9, 7}},  // straddles the corner
         {{-3, -4, 2, 1}, true, {0, 0, 2, 1}},
         {{5, 5, 4, 6}, false, {}},  // inverted

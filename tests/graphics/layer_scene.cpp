@@ -32,7 +32,8 @@ struct Renderer {
             if (child->isSet()) {
                 if (!layer.visible || layer.opacity == 0) continue;
                 const bool passThrough = layer.width <= 0 || layer.height <= 0;
-                draw(*child, x, y, passThrough ? clip : intersect(clip, rect_at(x, y, layer.width, layer.height)));
+                draw(*child, x, y,
+                     passThrough ? clip : intersect(clip, rect_at(x, y, layer.width, layer.height)));
                 continue;
             }
             if (!layer.drawable() || layer.ownBuffer.empty()) continue;
@@ -44,9 +45,9 @@ struct Renderer {
                 apply_saturation(pixels.data(), pixels.size(), layer.saturation);
             const LayerRecord* mask = mask_of(layer);
             const bool masked = mask != nullptr && layer.maskLevel < 256;
-            const KernelVariant variant = layer.hasAlpha
-                                              ? (masked ? KernelVariant::MaskedAlpha : KernelVariant::Alpha)
-                                              : (masked ? KernelVariant::MaskedOpaque : KernelVariant::Opaque);
+            const KernelVariant variant =
+                layer.hasAlpha ? (masked ? KernelVariant::MaskedAlpha : KernelVariant::Alpha)
+                               : (masked ? KernelVariant::MaskedOpaque : KernelVariant::Opaque);
             const MaskCurve curve = build_mask_curve(layer.opacity, layer.maskLevel, layer.maskSoftness);
             BlendParams params;
             params.opacity = layer.opacity;
@@ -59,8 +60,8 @@ struct Renderer {
                     if (tx < clip.left || tx > clip.right || ty < clip.top || ty > clip.bottom) continue;
                     const std::size_t source = static_cast<std::size_t>(py * layer.width + px);
                     const std::uint32_t* maskPixel = masked ? mask->ownBuffer.data() + source : nullptr;
-                    kernel(&canvas[static_cast<std::size_t>(ty * canvasWidth + tx)], &pixels[source], maskPixel, 1,
-                           params);
+                    kernel(&canvas[static_cast<std::size_t>(ty * canvasWidth + tx)], &pixels[source],
+                           maskPixel, 1, params);
                 }
         }
     }
@@ -70,8 +71,8 @@ struct Renderer {
 
 std::vector<std::uint32_t> render_from_scratch(LayerService& layers, const ObjectNode& main) {
     const LayerRecord& record = *layer_of(main);
-    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(record.width) * static_cast<std::size_t>(record.height),
-                                      0);
+    std::vector<std::uint32_t> canvas(
+        static_cast<std::size_t>(record.width) * static_cast<std::size_t>(record.height), 0);
     Renderer renderer{layers, KernelSet(SimdForm::Scalar), canvas, record.width};
     renderer.draw(main, 0, 0, record.ownRect());
     return canvas;

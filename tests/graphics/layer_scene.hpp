@@ -47,13 +47,16 @@ class LayerScene {
     }
     ObjectNode& addSolid(std::string_view path, std::int64_t x, std::int64_t y, int width, int height,
                          std::uint32_t colour, bool hasAlpha = false, std::int64_t order = 0) {
-        return addImage(path, x, y, width, height, [colour](int, int) { return colour; }, hasAlpha, order);
+        return addImage(
+            path, x, y, width, height, [colour](int, int) { return colour; }, hasAlpha, order);
     }
 
     // Marks a node the way the layer command does before and after a change.
     static void mark(const ObjectNode& node) {
-        if (node.isSet()) mark_set_dirty(node);
-        else mark_layer_dirty(node);
+        if (node.isSet())
+            mark_set_dirty(node);
+        else
+            mark_layer_dirty(node);
     }
     template <class Change>
     void change(ObjectNode& node, Change&& apply) {
