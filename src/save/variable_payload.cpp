@@ -1,5 +1,6 @@
 #include "save/variable_payload.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace qalen::save {
@@ -11,7 +12,29 @@ std::uint64_t textDataLength(const std::string& text) {
     return 4 + std::uint64_t{text.size()};
 }
 
+// Numbers are stored as 8 little-endian bytes each: on a little-endian host that is their memory image.
+template <class Number>
+void copyNumbersOut(ByteWriter& out, const std::vector<Number>& values, std::int64_t first, std::int64_t count) {
+    Bytes& buffer = out.buffer();
+    const std::size_t at = buffer.size();
+    buffer.resize(at + 8 * static_cast<std::size_t>(count));
+    std::memcpy(buffer.data() + at, values.data() + first, 8 * static_cast<std::size_t>(count));
+}
+
+template <class Number>
+void copyNumbersIn(ByteSpan data, std::vector<Number>& values) {
+    values.resize(data.size() / 8);
+    if (!values.empty()) std::memcpy(values.data(), data.data(), data.size());
+}
+
 void writeNumbers(ByteWriter& out, const VariableRecord& v, std::int64_t first, std::int64_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (v.kind == ValueKind::Integer)
+            copyNumbersOut(out, v.integers, first, count);
+        else
+            copyNumbersOut(out, v.doubles, first, count);
+        return;
+    }
     for (std::int64_t i = first; i < first + count; ++i) {
         if (v.kind == ValueKind::Integer)
             out.i64(v.integers[static_cast<std::size_t>(i)]);
@@ -80,6 +103,13 @@ PayloadFault decodeVariable(ByteSpan payload, DecodedVariable& out) {
     const auto kind = static_cast<ValueKind>(out.valueKind);
     if (kind != ValueKind::Text) {
         if (dataLength % 8 != 0) return PayloadFault::Damaged;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (kind == ValueKind::Integer)
+                copyNumbersIn(*data, out.integers);
+            else
+                copyNumbersIn(*data, out.doubles);
+            return PayloadFault::None;
+        }
         ByteReader values(*data);
         const std::size_t count = dataLength / 8;
         if (kind == ValueKind::Integer) {
