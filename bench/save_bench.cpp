@@ -80,7 +80,8 @@ struct SaveBench {
         saves.setLayerAccess(layers);
         vars.createSlots(1100);
     }
-    void save(std::int64_t dno, std::optional<VariableRef> source, bool layer = false, std::string file = "f") {
+    void save(std::int64_t dno, std::optional<VariableRef> source, bool layer = false,
+              std::string file = "f") {
         save::SaveRequest r;
         r.fileName = save::NamedArgument<std::string>{file, "file"};
         r.dno = save::NamedArgument<std::int64_t>{dno, "dno"};
@@ -110,8 +111,8 @@ Bytes zlibLevel(const Bytes& payload, int level) {
 Bytes snappyOf(const Bytes& payload) {
     std::size_t length = snappy_max_compressed_length(payload.size());
     Bytes out(length);
-    snappy_compress(reinterpret_cast<const char*>(payload.data()), payload.size(), reinterpret_cast<char*>(out.data()),
-                    &length);
+    snappy_compress(reinterpret_cast<const char*>(payload.data()), payload.size(),
+                    reinterpret_cast<char*>(out.data()), &length);
     out.resize(length);
     return out;
 }
@@ -162,13 +163,15 @@ BENCHMARK(BM_ZlibUncompressLayer1080pReference)->Unit(benchmark::kMillisecond);
 void defineIntegers(Variables& vars) {
     vars.defineInteger(1000, 1, Dimensions{4'000'000}, 0);
     VariableRecord& v = *vars.find(1000);
-    for (std::size_t i = 0; i < v.integers.size(); ++i) v.integers[i] = static_cast<std::int64_t>(i % 1000) * 3;
+    for (std::size_t i = 0; i < v.integers.size(); ++i)
+        v.integers[i] = static_cast<std::int64_t>(i % 1000) * 3;
 }
 
 void defineTexts(Variables& vars) {
     vars.defineText(1001, 1, Dimensions{100'000}, "");
     VariableRecord& v = *vars.find(1001);
-    for (std::size_t i = 0; i < v.texts.size(); ++i) v.texts[i] = std::string(90, 'a') + std::to_string(1'000'000'000 + i);
+    for (std::size_t i = 0; i < v.texts.size(); ++i)
+        v.texts[i] = std::string(90, 'a') + std::to_string(1'000'000'000 + i);
 }
 
 void BM_SaveIntegers4M(benchmark::State& state) {
@@ -237,7 +240,8 @@ void fillRows(save::MemoryRows& rows) {
     std::mt19937 random(3);
     for (Bytes& row : rows) {
         row.resize(50 * 1024);
-        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i % 61 + (random() % 4));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<std::uint8_t>(i % 61 + (random() % 4));
     }
 }
 
@@ -270,7 +274,8 @@ void BM_Rebuild50Records20MB(benchmark::State& state) {
     std::mt19937 random(5);
     b.vars.defineInteger(1000, 1, Dimensions{50'000}, 0);  // 400 KB of incompressible numbers
     for (std::int64_t dno = 1; dno <= 50; ++dno) {
-        for (std::int64_t& v : b.vars.find(1000)->integers) v = static_cast<std::int64_t>(random()) << 20 | random();
+        for (std::int64_t& v : b.vars.find(1000)->integers)
+            v = static_cast<std::int64_t>(random()) << 20 | random();
         b.save(dno, VariableRef{1000, 0, 0, true});
     }
     b.vars.defineInteger(1001, 0, {}, 1);

@@ -40,6 +40,28 @@ bool inRange(CommandContext& context, const NamedArgument<std::int64_t>& argumen
     return false;
 }
 
+RuntimeError runtimeErrorOf(platform::FsError error) {
+    using platform::FsError;
+    switch (error) {
+        case FsError::NotFound:
+            return {2, "No such file or directory"};
+        case FsError::AccessDenied:
+            return {13, "Permission denied"};
+        case FsError::Exists:
+            return {17, "File exists"};
+        case FsError::NotADirectory:
+            return {20, "Not a directory"};
+        case FsError::IsADirectory:
+            return {21, "Is a directory"};
+        case FsError::TooLarge:
+            return {27, "File too large"};
+        case FsError::NoSpace:
+            return {28, "No space left on device"};
+        default:
+            return {5, "Input/output error"};
+    }
+}
+
 std::optional<SaveFilePath> saveFilePath(CommandContext& context, SaveService& saves, std::string_view name) {
     const SaveName checked = saveFileName(name);
     switch (checked.status) {

@@ -20,6 +20,13 @@ int fail(CommandContext& context, int code, std::initializer_list<FormatArg> arg
 bool inRange(CommandContext& context, const NamedArgument<std::int64_t>& argument, std::int64_t low,
              std::int64_t high);
 
+// A failed write as the C run-time reports it: its error number and text (error 102140 shows both).
+struct RuntimeError {
+    std::int64_t number = 0;
+    std::string text;
+};
+RuntimeError runtimeErrorOf(platform::FsError error);
+
 // A checked save file name and where it lies: its text for errors and its host path.
 struct SaveFilePath {
     std::string text;  // the save folder's text and the name

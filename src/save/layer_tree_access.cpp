@@ -53,12 +53,13 @@ std::optional<LayerPicture> LayerTreeAccess::picture(std::string_view name) {
     LayerPicture picture;
     picture.width = record->width;
     picture.height = record->height;
-    picture.pixels.assign(std::size_t{4} * static_cast<std::size_t>(record->width) *
-                              static_cast<std::size_t>(record->height),
-                          0);
+    picture.pixels.assign(
+        std::size_t{4} * static_cast<std::size_t>(record->width) * static_cast<std::size_t>(record->height),
+        0);
     const graphics::PixelBuffer& buffer = record->ownBuffer;
     if (buffer.empty()) return picture;
-    const std::size_t rowBytes = std::size_t{4} * static_cast<std::size_t>(std::min(buffer.width(), picture.width));
+    const std::size_t rowBytes =
+        std::size_t{4} * static_cast<std::size_t>(std::min(buffer.width(), picture.width));
     for (int y = 0; y < std::min(buffer.height(), picture.height); ++y)
         std::memcpy(picture.pixels.data() + std::size_t{4} * static_cast<std::size_t>(picture.width) * y,
                     buffer.row(y), rowBytes);
@@ -72,7 +73,8 @@ bool LayerTreeAccess::replaceWithPicture(std::string_view name, LayerPicture pic
     const std::string parent = parentPath(parsed->path);
     if (!parent.empty() && tree.find_node(parent, true) == nullptr) return false;
     graphics::PixelBuffer buffer;
-    if (!layers_.allocator().allocate(buffer, picture.width, picture.height, error_code::kOutOfMemory)) return false;
+    if (!layers_.allocator().allocate(buffer, picture.width, picture.height, error_code::kOutOfMemory))
+        return false;
     std::memcpy(buffer.data(), picture.pixels.data(), picture.pixels.size());
     std::int64_t order = 0;
     if (ObjectNode* old = tree.find_node(parsed->path, parsed->isSet)) {

@@ -10,7 +10,8 @@ namespace qalen::save {
 
 class LayerTreeAccess final : public LayerAccess {
   public:
-    LayerTreeAccess(graphics::LayerService& layers, ErrorReporter& errors) : layers_(layers), errors_(errors) {}
+    LayerTreeAccess(graphics::LayerService& layers, ErrorReporter& errors)
+        : layers_(layers), errors_(errors) {}
 
     // The record's width and height and its own pixels (pixels its buffer lacks are transparent black).
     std::optional<LayerPicture> picture(std::string_view path) override;

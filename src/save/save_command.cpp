@@ -90,6 +90,11 @@ Built buildRecord(const SaveRequest& request, SaveService& saves, CommandContext
     return std::nullopt;
 }
 
+int writeFailure(CommandContext& context, const SaveFilePath& path, platform::FsError error) {
+    const RuntimeError runtime = runtimeErrorOf(error);
+    return fail(context, error_code::kSaveFileWrite, {path.text, runtime.number, runtime.text});
+}
+
 int writeToFile(SaveService& saves, CommandContext& context, const SaveFilePath& path) {
     platform::FileSystem& files = saves.files();
     Bytes existing;
@@ -98,8 +103,7 @@ int writeToFile(SaveService& saves, CommandContext& context, const SaveFilePath&
     if (read == platform::FsError::NotFound) {
         image = buildImage(saves.pending());
     } else if (read != platform::FsError::None) {
-        return fail(context, error_code::kSaveFileWrite,
-                    {path.text, static_cast<std::int64_t>(read), platform::describe(read)});
+        return writeFailure(context, path, read);
     } else {
         MergeResult merged = mergeIntoImage(existing, saves.pending());
         switch (merged.status) {
@@ -120,9 +124,7 @@ int writeToFile(SaveService& saves, CommandContext& context, const SaveFilePath&
     platform::FsError written = saves.makeFolder();
     if (written == platform::FsError::None) written = files.writeFileAtomic(path.host, image);
     saves.noteWritten(path.host);
-    if (written != platform::FsError::None)
-        return fail(context, error_code::kSaveFileWrite,
-                    {path.text, static_cast<std::int64_t>(written), platform::describe(written)});
+    if (written != platform::FsError::None) return writeFailure(context, path, written);
     return 0;
 }
 

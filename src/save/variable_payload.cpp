@@ -14,7 +14,8 @@ std::uint64_t textDataLength(const std::string& text) {
 
 // Numbers are stored as 8 little-endian bytes each: on a little-endian host that is their memory image.
 template <class Number>
-void copyNumbersOut(ByteWriter& out, const std::vector<Number>& values, std::int64_t first, std::int64_t count) {
+void copyNumbersOut(ByteWriter& out, const std::vector<Number>& values, std::int64_t first,
+                    std::int64_t count) {
     Bytes& buffer = out.buffer();
     const std::size_t at = buffer.size();
     buffer.resize(at + 8 * static_cast<std::size_t>(count));

@@ -117,13 +117,14 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheSaveAsItWasAndKeepsTheRecordsPending) 
         const char* what;
         platform::FsCall call;
         platform::FsError error;
-        std::string name;  // a file saved before the fault, or a new one
+        std::string name;          // a file saved before the fault, or a new one
+        std::int64_t errorNumber;  // as the C run-time numbers it
     };
     const std::vector<Fault> faults = {
-        {"full disk", platform::FsCall::WriteFileAtomic, platform::FsError::NoSpace, "f"},
-        {"failed rename or flush", platform::FsCall::WriteFileAtomic, platform::FsError::Io, "f"},
+        {"full disk", platform::FsCall::WriteFileAtomic, platform::FsError::NoSpace, "f", 28},
+        {"failed rename or flush", platform::FsCall::WriteFileAtomic, platform::FsError::Io, "f", 5},
         {"save folder that cannot be made", platform::FsCall::MakeDirectory, platform::FsError::AccessDenied,
-         "new"},
+         "new", 13},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -145,7 +146,10 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheSaveAsItWasAndKeepsTheRecordsPending) 
         save::SaveRequest second{
             .fileName = {{f.name, "file"}}, .dno = {{1, "dno"}}, .source = VariableRef{kFirst}};
         EXPECT_EQ(save::runSave(second, rig.saves, c), -1);
-        EXPECT_EQ(errors.codes(), std::vector<int>{102140});
+        ASSERT_EQ(errors.codes(), std::vector<int>{102140});
+        ASSERT_EQ(errors.errors[0].args.size(), 3u);
+        EXPECT_EQ(std::get<std::string>(errors.errors[0].args[0]), "save\\" + f.name + ".sd");
+        EXPECT_EQ(std::get<std::int64_t>(errors.errors[0].args[1]), f.errorNumber);
         EXPECT_EQ(rig.read(f.name + ".sd"), before);
         EXPECT_FALSE(rig.saves.pending()[0].empty());
         // Once the disk works again the pending record is written.
