@@ -78,7 +78,9 @@ int loadGroup(SaveService& saves, CommandContext& context, const LoadSource& sou
         if (unpacked != UnpackStatus::Ok) return showPlainMessage(context, message::kSnappyUncompressError);
         VariableRestore& restore = restores[i];
         restore.number = members[i].header.variableIndex;
-        if (!context.variables.find(restore.number)) return damaged(context);
+        // Groups are made of the game's own variables only; a member naming anything else is forged.
+        if (restore.number < kFirstUserVariable || !context.variables.find(restore.number))
+            return damaged(context);
         const PayloadFault fault = decodeVariable(payload, restore.value);
         if (const int refused = refuseRestore(context, source, fault, restore); refused != 0) return refused;
     }

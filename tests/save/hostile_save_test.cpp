@@ -217,6 +217,7 @@ TEST_F(HostileSaveTest, GroupMembersThatLieAreRefusedBeforeAnyIsRestored) {
         {"a member for a variable that does not exist",
          group({first, variableBody(intArrayPayload(), 1500)}, 0), 900000},
         {"a member of the wrong shape after a good one", group({first, second}, 0), 108090},
+        {"a member for a system variable", group({variableBody(intArrayPayload(), 70)}, 0), 900000},
     };
     for (const Case& c : cases) {
         const int result = loadImage(imageWith(3, c.body), 3);
