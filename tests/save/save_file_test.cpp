@@ -2,6 +2,8 @@
 // that shrink the file, and a write that fails on the disk.
 #include <gtest/gtest.h>
 
+#include <snappy-c.h>
+
 #include "base/cp932.hpp"
 #include "save/save_commands.hpp"
 #include "save/save_image.hpp"
@@ -11,6 +13,10 @@ namespace qalen::test {
 namespace {
 
 constexpr std::uint32_t kFirst = 1000;
+
+std::uint32_t u32At(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
+}
 
 class SaveFileTest : public CommandFixture {
   protected:
@@ -44,10 +50,6 @@ class SaveFileTest : public CommandFixture {
     SaveRig saveRig;
 };
 
-std::uint32_t u32At(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
-}
-
 TEST_F(SaveFileTest, IntegerFortyTwoIntoANewFileHasTheLayoutOfASaveFile) {
     ASSERT_TRUE(vars.defineInteger(kFirst, 0, {}, 42));
     ASSERT_EQ(save(std::string("g"), 1, kFirst), 0);
@@ -71,6 +73,47 @@ TEST_F(SaveFileTest, IntegerFortyTwoIntoANewFileHasTheLayoutOfASaveFile) {
               save::UnpackStatus::Ok);
     const Bytes expected = {1, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 42, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(payload, expected);
+}
+
+// A file written by another writer of the same layout, byte by byte here, with records at offsets of its
+// choosing and the stream made by the Snappy library itself.
+TEST_F(SaveFileTest, AFileOfTheSameLayoutFromAnotherWriterLoads) {
+    ByteWriter payload;
+    payload.u32(3).u32(0).u32(4 + 4).u32(4).text("hand");
+    std::size_t packedLength = snappy_max_compressed_length(payload.size());
+    Bytes packed(packedLength);
+    ASSERT_EQ(snappy_compress(reinterpret_cast<const char*>(payload.buffer().data()), payload.size(),
+                              reinterpret_cast<char*>(packed.data()), &packedLength),
+              SNAPPY_OK);
+    packed.resize(packedLength);
+    ByteWriter file;
+    file.text("QVSD").u32(480).u32(1).u32(1024);
+    for (int entry = 0; entry < 1024; ++entry) file.u32(entry == 4 ? 4200 : 0);
+    file.zeros(4200 - file.size());  // a gap no record owns
+    file.u32(5)
+        .u8(0)
+        .u8(1)
+        .u16(1000)
+        .u32(static_cast<std::uint32_t>(packed.size()))
+        .u32(static_cast<std::uint32_t>(payload.size()));
+    file.bytes(packed);
+    saveRig.write("other.sd", file.buffer());
+    ASSERT_TRUE(vars.defineText(kFirst, 0, {}, ""));
+    save::LoadRequest r;
+    r.fileName = save::NamedArgument<std::string>{"other", "file"};
+    r.dno = save::NamedArgument<std::int64_t>{5, "dno"};
+    r.target = VariableRef{kFirst, 0, 0, false};
+    save::CommandContext c = context();
+    ASSERT_EQ(save::runLoad(r, saveRig.saves, c), 0);
+    EXPECT_EQ(vars.readText(kFirst, 0), "hand");
+    // Appending to it keeps its bytes and its gap.
+    ints(kFirst + 1, {3});
+    ASSERT_EQ(save("other", 6, kFirst + 1), 0);
+    const Bytes after = saveRig.read("other.sd");
+    ASSERT_GT(after.size(), file.size());
+    EXPECT_TRUE(std::equal(file.buffer().begin() + 4112, file.buffer().end(), after.begin() + 4112));
+    EXPECT_EQ(u32At(after, 8), 2u);
+    EXPECT_EQ(u32At(after, 16 + 4 * 5), file.size());
 }
 
 TEST_F(SaveFileTest, ARebuildKeepsOtherRecordsByteForByte) {
