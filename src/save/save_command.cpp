@@ -11,21 +11,21 @@ namespace qalen::save {
 
 namespace {
 
-// Result of building one record: 0 built, else the command's result after the report.
-using Built = std::optional<int>;
+// Why a record was not built: the command's result after the report; empty when it was built.
+using Refusal = std::optional<int>;
 
-Built packFailure(CommandContext& context, PackStatus status) {
+Refusal packFailure(CommandContext& context, PackStatus status) {
     if (status == PackStatus::OutOfMemory) return showPlainMessage(context, message::kOutOfMemory);
     return showPlainMessage(context, message::kCompressionError);
 }
 
-Built payloadFailure(CommandContext& context, PayloadFault fault) {
+Refusal payloadFailure(CommandContext& context, PayloadFault fault) {
     if (fault == PayloadFault::TooLarge) return fail(context, error_code::kSaveRecordTooLarge, {});
     return fail(context, error_code::kDamagedData, {context.commandName});
 }
 
-Built buildVariableRecord(SaveService& saves, CommandContext& context, const VariableRef& source,
-                          Bytes& body) {
+Refusal buildVariableRecord(SaveService& saves, CommandContext& context, const VariableRef& source,
+                            Bytes& body) {
     const VariableRecord* variable = context.variables.find(source.number);
     if (!variable) return fail(context, error_code::kVariableNotCreated, {});
     Bytes payload;
@@ -39,8 +39,8 @@ Built buildVariableRecord(SaveService& saves, CommandContext& context, const Var
     return std::nullopt;
 }
 
-Built buildGroupRecord(SaveService& saves, CommandContext& context, std::uint8_t varClass, ValueKind kind,
-                       Bytes& body) {
+Refusal buildGroupRecord(SaveService& saves, CommandContext& context, std::uint8_t varClass, ValueKind kind,
+                         Bytes& body) {
     std::vector<GroupMember> members;
     const Variables& variables = context.variables;
     for (std::uint32_t number = 0; number < variables.slotCount(); ++number) {
@@ -61,7 +61,7 @@ Built buildGroupRecord(SaveService& saves, CommandContext& context, std::uint8_t
     return std::nullopt;
 }
 
-Built buildLayerRecord(SaveService& saves, CommandContext& context, const std::string& path, Bytes& body) {
+Refusal buildLayerRecord(SaveService& saves, CommandContext& context, const std::string& path, Bytes& body) {
     std::optional<LayerPicture> picture = saves.layers().picture(path);
     if (!picture) return fail(context, error_code::kNotFound, {context.commandName, path});
     const PackStatus packed = packLayerRecord(saves.libraries(), encodeLayerPayload(*picture), body);
@@ -70,12 +70,12 @@ Built buildLayerRecord(SaveService& saves, CommandContext& context, const std::s
 }
 
 // Step 2: the record of DNO `dno` from what the command names; nothing when it names nothing.
-Built buildRecord(const SaveRequest& request, SaveService& saves, CommandContext& context,
-                  std::uint32_t dno) {
+Refusal buildRecord(const SaveRequest& request, SaveService& saves, CommandContext& context,
+                    std::uint32_t dno) {
     Bytes& pending = saves.pending()[dno - 1];
     if (!pending.empty()) return fail(context, error_code::kSaveRecordPending, {});
     Bytes body;
-    Built failed;
+    Refusal failed;
     if (request.group) {
         failed = buildGroupRecord(saves, context, request.group->first, request.group->second, body);
     } else if (request.layer) {
@@ -148,7 +148,7 @@ int runSave(const SaveRequest& request, SaveService& saves, CommandContext& cont
     if (request.dno) {
         // Record 1024 is the bundle's own: any other payload there would be read back as memory rows.
         if (!inRange(context, *request.dno, 1, kBundleDno - 1)) return -1;
-        if (Built failed =
+        if (Refusal failed =
                 buildRecord(request, saves, context, static_cast<std::uint32_t>(request.dno->value)))
             return *failed;
     }
