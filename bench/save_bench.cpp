@@ -66,7 +66,7 @@ struct SaveBench {
     platform::MemoryRegistry registry;
     data::SupportLibraries libraries = data::linkedSupportLibraries();
     HostPathMapper paths{files};
-    save::SaveService saves{files, folders, registry, libraries};
+    save::SaveService saves{files, folders, &registry, libraries};
     OneLayer layers;
     NullErrors errors;
     NullScreen screen;

@@ -26,7 +26,7 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       sound_(std::make_unique<sound::SoundService>(errorReporter)),
       text_(std::make_unique<text::TextService>()),
       saves_(std::make_unique<save::SaveService>(*platform.fileSystem, *platform.specialFolders,
-                                                 *platform.registry, supportLibraries)),
+                                                 platform.registry.get(), supportLibraries)),
       video_(std::make_unique<video::VideoService>()),
       plugins_(std::make_unique<plugins::PluginService>()) {
     saves_->useLayerTree(*layers_, errorReporter);

@@ -37,18 +37,19 @@ std::optional<std::string> textOf(const platform::RegistryValue& value) {
     return std::string(untilNul(bytes));
 }
 
-std::optional<std::string> readText(const RegistryReadRequest& request, platform::Registry& registry,
+std::optional<std::string> readText(const RegistryReadRequest& request, platform::Registry* registry,
                                     const std::string& keyPath) {
     for (std::string_view root : kRootsWithoutValues)
         if (startsWith(keyPath, root)) return std::nullopt;
-    std::optional<platform::RegistryValue> value = registry.read(keyPath, request.valueName.value_or(""));
+    if (registry == nullptr) return std::nullopt;
+    std::optional<platform::RegistryValue> value = registry->read(keyPath, request.valueName.value_or(""));
     if (!value) return std::nullopt;
     return textOf(*value);
 }
 
 }  // namespace
 
-int runRegistryRead(const RegistryReadRequest& request, platform::Registry& registry, Variables& variables) {
+int runRegistryRead(const RegistryReadRequest& request, platform::Registry* registry, Variables& variables) {
     if (!request.target) return 0;
     std::optional<std::string> text;
     if (request.keyPath) {

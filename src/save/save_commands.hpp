@@ -57,7 +57,8 @@ struct RegistryReadRequest {
     std::optional<std::string> valueName;
     std::optional<VariableRef> target;
 };
-int runRegistryRead(const RegistryReadRequest& request, platform::Registry& registry, Variables& variables);
+// Without a registry (null) every read fails.
+int runRegistryRead(const RegistryReadRequest& request, platform::Registry* registry, Variables& variables);
 
 // The row number that asks the save command for the bundle of every memory row.
 inline constexpr std::int64_t kBundleRow = 99999;

@@ -8,7 +8,7 @@
 namespace qalen::save {
 
 SaveService::SaveService(platform::FileSystem& files, platform::SpecialFolders& folders,
-                         platform::Registry& registry, const data::SupportLibraries& libraries)
+                         platform::Registry* registry, const data::SupportLibraries& libraries)
     : files_(files), folders_(folders), registry_(registry), libraries_(libraries) {}
 
 void SaveService::readSaveFolderChoice(const HostPath& gameFolder, const HostPath& folderOverride,

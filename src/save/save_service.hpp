@@ -27,7 +27,8 @@ namespace qalen::save {
 
 class SaveService {
   public:
-    SaveService(platform::FileSystem& files, platform::SpecialFolders& folders, platform::Registry& registry,
+    // A platform without a registry reads every value as missing.
+    SaveService(platform::FileSystem& files, platform::SpecialFolders& folders, platform::Registry* registry,
                 const data::SupportLibraries& libraries);
     SaveService(const SaveService&) = delete;
     SaveService& operator=(const SaveService&) = delete;
@@ -52,7 +53,7 @@ class SaveService {
     LayerAccess& layers() { return *layers_; }
 
     platform::FileSystem& files() { return files_; }
-    platform::Registry& registry() { return registry_; }
+    platform::Registry* registry() { return registry_; }
     const data::SupportLibraries& libraries() const { return libraries_; }
     PendingBodies& pending() { return pending_; }
     MemoryRows& rows() { return rows_; }
@@ -66,7 +67,7 @@ class SaveService {
   private:
     platform::FileSystem& files_;
     platform::SpecialFolders& folders_;
-    platform::Registry& registry_;
+    platform::Registry* registry_;
     const data::SupportLibraries& libraries_;
     HostPathMapper* paths_ = nullptr;
     NoLayers noLayers_;

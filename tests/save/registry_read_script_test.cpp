@@ -1,6 +1,7 @@
 // The registry read command on the emulated registry, in assembled scripts.
 #include <gtest/gtest.h>
 
+#include "save/save_commands.hpp"
 #include "save/save_rig.hpp"
 
 namespace qalen::test {
@@ -91,6 +92,27 @@ TEST(RegistryReadScripts, Table) {
     };
     for (SaveCase& c : cases) c.prepare = fill;
     runSaveCases(kDeclarations, cases);
+}
+
+}  // namespace
+}  // namespace qalen::test
+
+namespace qalen::test {
+namespace {
+
+class RegistryReadWithoutRegistry : public CommandFixture {};
+
+TEST_F(RegistryReadWithoutRegistry, EveryReadFails) {
+    texts(1000, {"before"});
+    ints(1001, {5});
+    save::RegistryReadRequest request;
+    request.keyPath = "HKEY_CURRENT_USER\\Software";
+    request.target = VariableRef{1000};
+    EXPECT_EQ(save::runRegistryRead(request, nullptr, vars), 0);
+    request.target = VariableRef{1001};
+    EXPECT_EQ(save::runRegistryRead(request, nullptr, vars), 0);
+    EXPECT_EQ(textsOf(1000), std::vector<std::string>{""});
+    EXPECT_EQ(intsOf(1001), std::vector<std::int64_t>{0});
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ class Generation {
 TEST(SaveCrashSafety, AKillAtAnyMomentLeavesTheOldOrTheNewSave) {
     SaveRig rig;
     std::mt19937 random(20261214);
-    std::int64_t last = 0;
+    // The first generation is saved before any kill, so there is always a save to lose.
+    std::int64_t last = 1;
+    ASSERT_TRUE(Generation(rig).save(last));
     for (int attempt = 0; attempt < 12; ++attempt) {
         const std::int64_t start = last + 1;
         const pid_t child = ::fork();
@@ -80,19 +82,16 @@ TEST(SaveCrashSafety, AKillAtAnyMomentLeavesTheOldOrTheNewSave) {
                 if (!generation.save(g)) ::_exit(2);
             ::_exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 100));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving by itself";
         Generation check(rig);
         const std::int64_t found = check.load();
-        if (last == 0 && found == -1 && rig.read("crash.sd").empty())
-            continue;  // killed before the first save
         ASSERT_GE(found, last) << "attempt " << attempt;
         last = found;
     }
-    EXPECT_GT(last, 0);
 }
 
 }  // namespace

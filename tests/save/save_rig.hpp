@@ -74,7 +74,7 @@ class SaveRig {
     platform::MemoryRegistry registry;
     data::SupportLibraries libraries = data::linkedSupportLibraries();
     HostPathMapper paths{files};
-    save::SaveService saves{files, folders, registry, libraries};
+    save::SaveService saves{files, folders, &registry, libraries};
     FakeLayers layers;
 };
 
