@@ -2,8 +2,11 @@
 //   variant B mode 0 [full] (alpha sprite)  against pixman OVER (a8r8g8b8, premultiplied copy of the sprite)
 //   variant A mode 0 [full] (opaque layer)  against pixman SRC and memcpy
 //   variant A mode 1 [full] (add)           against pixman ADD
-// plus a few engine-only rows. Results are in Mpix/s. QALEN_SIMD=scalar|sse2|avx2 forces a kernel form
-// (default: the fastest the processor has); the form is in each benchmark's label.
+// plus a few engine-only rows. Results are in Mpix/s.
+// A scene of the window's set (a 1280x720 background, 8 full-screen layers with alpha, 20 text-sized layers)
+// is composed whole and after one 64x64 sprite moved, with 1, 2 and 4 workers; results in frames per second.
+// QALEN_SIMD=scalar|sse2|avx2 forces a kernel form (default: the fastest the processor has); the form is in
+// each benchmark's label.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -16,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/dirty_regions.hpp"
 #include "graphics/kernel_dispatch.hpp"
+#include "graphics/layer_scene.hpp"
+#include "graphics/layer_service.hpp"
 
 namespace {
 
@@ -114,6 +120,53 @@ void memcpy_layer(benchmark::State& state) {
 
 }  // namespace
 
+// The scene on its own layer service.
+struct Scene {
+    explicit Scene(int workers) : scene(workers, kWidth, kHeight) {
+        const Pictures& p = pictures();
+        // A layer takes the top-left part of a full-screen picture.
+        const auto from = [](const std::vector<std::uint32_t>& pixels) {
+            return [&pixels](int x, int y) {
+                return pixels[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+            };
+        };
+        scene.addImage("bg", 0, 0, kWidth, kHeight, from(p.background));
+        for (int i = 0; i < 8; ++i)
+            scene.addImage("full" + std::to_string(i), (i * 37) % 64, (i * 23) % 48, kWidth, kHeight,
+                           from(p.sprite), true);
+        for (int i = 0; i < 20; ++i)
+            scene.addImage("text" + std::to_string(i), 100 + 40 * i, 600, 24, 24, from(p.sprite), true);
+        sprite = &scene.addImage("sprite", 300, 300, 64, 64, from(p.sprite), true);
+        scene.frame();
+    }
+    qalen::graphics::testing::LayerScene scene;
+    qalen::ObjectNode* sprite = nullptr;
+};
+
+void scene_full(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        qalen::graphics::merge_dirty(s.scene.mainRecord(), s.scene.mainRecord().ownRect());
+        s.scene.frame();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void scene_sprite_moved(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)));
+    std::int64_t step = 1;
+    for (auto _ : state) {
+        qalen::graphics::testing::LayerScene::change(*s.sprite, [&](qalen::graphics::LayerRecord& r) {
+            if (r.x > 900 || r.x < 300) step = -step;
+            r.x += step;
+        });
+        s.scene.frame();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 int main(int argc, char** argv) {
     const char* requested = std::getenv("QALEN_SIMD");
     const KernelSet kernels(requested ? qalen::graphics::parse_simd_form(requested) : std::nullopt);
@@ -141,6 +194,13 @@ int main(int argc, char** argv) {
     engine("opaque_normal_partial/engine_A0", KernelVariant::Opaque, 0, 200, p.opaque);
     engine("alpha_multiply_full/engine_B3", KernelVariant::Alpha, 3, 256, p.sprite);
     engine("alpha_overlay_full/engine_B10", KernelVariant::Alpha, 10, 256, p.sprite);
+
+    benchmark::RegisterBenchmark("scene_full_recompose", scene_full)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+    benchmark::RegisterBenchmark("scene_one_sprite_moved", scene_sprite_moved)
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(4)
+        ->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

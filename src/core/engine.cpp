@@ -20,9 +20,9 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       options(std::move(options)),
       errorReporter(sink, globals.quitRequested),
       paths(*platform.fileSystem),
-      display_(
-          std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue, errorReporter)),
       layers_(std::make_unique<graphics::LayerService>(errorReporter, sink)),
+      display_(std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue,
+                                                         errorReporter, *layers_)),
       sound_(std::make_unique<sound::SoundService>(errorReporter)),
       text_(std::make_unique<text::TextService>()),
       saves_(std::make_unique<save::SaveService>(*platform.fileSystem, *platform.specialFolders,

@@ -115,6 +115,9 @@ class Engine {
     // Called once per frame where the frame's work ends, before the pacing wait. Tests use it to make a frame
     // take a given time on the virtual clock.
     std::function<void(Engine&)> frameWorkHook;
+    // Called once per frame after the thread passes, before composition. Tests use it to change what the
+    // scripts would change.
+    std::function<void(Engine&)> afterScriptsHook;
 
     // A direct message box (the original's showMessage): caption and text are engine text.
     void showMessage(const std::string& caption, const std::string& text);
@@ -138,8 +141,8 @@ class Engine {
 
   private:
     WaitBudget waitBudget_;
-    std::unique_ptr<display::DisplayService> display_;
     std::unique_ptr<graphics::LayerService> layers_;
+    std::unique_ptr<display::DisplayService> display_;
     std::unique_ptr<sound::SoundService> sound_;
     std::unique_ptr<text::TextService> text_;
     std::unique_ptr<save::SaveService> saves_;

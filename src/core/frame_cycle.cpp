@@ -37,6 +37,7 @@ int runFrame(Engine& engine) {
         if (g.quitting()) return 1;
     } while (g.rerunRequest != 0);
 
+    if (engine.afterScriptsHook) engine.afterScriptsHook(engine);
     engine.layers().updateLayerTree();
     if (composingAllowed(engine)) {
         for (int window = 0; window < kWindows; ++window)

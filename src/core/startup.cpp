@@ -89,20 +89,11 @@ void prepareMainView(Engine& engine) {
                         engine.globals.desktopHeight, engine.globals.screenSaverMode != 0);
     d.view.viewWidth = view.width;
     d.view.viewHeight = view.height;
-    if (view.width > kMaxViewWidth) {
-        showMessage(engine.sink, "", builtInText(graphics::kPictureTooLargeText),
-                    {std::int64_t{view.width}, std::int64_t{view.height}});
-        engine.errors().report(error_code::kOutOfMemory, {}, true);
-        d.frameBuffer.clear();
+    if (!engine.layers().allocator().allocate(d.scaleBuffer, view.width, view.height)) {
+        d.scaleBuffer.release();
         return;
     }
-    const std::uint64_t bytes = mainFrameBufferBytes(view.width, view.height);
-    if (!allocationFits(bytes, 1)) {
-        engine.errors().report(error_code::kFileNoMemory, {std::string()}, true);
-        d.frameBuffer.clear();
-        return;
-    }
-    d.frameBuffer.assign(static_cast<std::size_t>(bytes), 0);
+    d.scaleBuffer.clear();
 }
 
 // The defaults, then the game folder's qalen.ini, then the keys given for this run. Lines of qalen.ini that

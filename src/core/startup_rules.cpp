@@ -32,11 +32,6 @@ ViewSize initialViewSize(int configuredWidth, int configuredHeight, int desktopW
     return {configuredWidth, configuredHeight};
 }
 
-std::uint64_t mainFrameBufferBytes(int viewWidth, int viewHeight) {
-    const std::uint64_t row = static_cast<std::uint64_t>(std::max(viewWidth, 0)) * 4;
-    return row * static_cast<std::uint64_t>(std::max(viewHeight, 0)) + row + 4;
-}
-
 ScreenSaverStart screenSaverStart(const std::array<std::string, kScriptArgCount>& args, int argumentCount) {
     auto is = [&](int index, std::string_view a, std::string_view b) {
         return cp932::equalsIgnoreAsciiCase(args[index], a) || cp932::equalsIgnoreAsciiCase(args[index], b);

@@ -33,10 +33,6 @@ struct ViewSize {
 ViewSize initialViewSize(int configuredWidth, int configuredHeight, int desktopWidth, int desktopHeight,
                          bool screenSaver);
 
-inline constexpr int kMaxViewWidth = 8192;
-// Bytes of the main frame buffer for a view: one row more than the view, plus 4.
-std::uint64_t mainFrameBufferBytes(int viewWidth, int viewHeight);
-
 // What the arguments ask of an executable that carries the screen-saver flag. The count includes the program.
 enum class ScreenSaverStart {
     Run,          // normal start-up (for example "/s"), in screen-saver mode

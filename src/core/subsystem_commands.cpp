@@ -1,6 +1,8 @@
 #include "core/subsystem_commands.hpp"
 
 #include "core/engine.hpp"
+#include "graphics/layer_commands.hpp"
+#include "graphics/layer_service.hpp"
 #include "save/save_command_handlers.hpp"
 #include "save/save_service.hpp"
 #include "script/script_machine.hpp"
@@ -9,6 +11,7 @@ namespace qalen {
 
 void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     // One line per subsystem that owns commands, in the order of the modules (lower first).
+    graphics::installLayerCommands(machine.commands, machine.services, engine.layers());
     save::installSaveCommands(machine.commands, machine.services, machine.variables.system(), engine.saves());
 }
 

@@ -5,8 +5,10 @@
 namespace qalen::display {
 
 DisplayService::DisplayService(platform::Display& screen, EngineGlobals& globals, MessageQueue& queue,
-                               ErrorReporter& errors)
-    : screen_(screen), globals_(globals), queue_(queue), menus_(errors) {}
+                               ErrorReporter& errors, graphics::LayerService& layers)
+    : screen_(screen), globals_(globals), queue_(queue), layers_(layers), menus_(errors) {
+    registerScalerJobs();
+}
 
 bool DisplayService::createWindowRecords() {
     for (WindowRecord& record : state_.windows) {
@@ -50,20 +52,6 @@ GpuDrawingStart DisplayService::initGpuDrawing() {
 }
 void DisplayService::updateInput() {}
 void DisplayService::updateCaptionMenuWindow() {}
-PresentOutcome DisplayService::presentWindow(int index) {
-    // Window 0 shows its frame buffer 1:1 at the view offset; scaling to the client size and the other
-    // windows' canvases come with composition.
-    if (index != 0) return PresentOutcome::Continue;
-    const WindowRecord& record = state_.windows[0];
-    const ViewGeometry& view = state_.view;
-    std::size_t needed =
-        static_cast<std::size_t>(view.viewWidth) * 4 * static_cast<std::size_t>(view.viewHeight);
-    if (!record.exists || view.viewWidth <= 0 || view.viewHeight <= 0 || state_.frameBuffer.size() < needed)
-        return PresentOutcome::Continue;
-    screen_.present(0, state_.frameBuffer.data(), view.viewWidth, view.viewHeight, view.viewWidth * 4,
-                    view.viewOffsetX, view.viewOffsetY);
-    return PresentOutcome::Continue;
-}
 void DisplayService::showRequestedPopupMenu() {}
 
 void DisplayService::shutdown() {

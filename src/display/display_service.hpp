@@ -11,6 +11,7 @@
 #include "base/error_report.hpp"
 #include "display/display_state.hpp"
 #include "display/message_queue.hpp"
+#include "graphics/layer_service.hpp"
 #include "objects/object_tree.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
@@ -27,7 +28,7 @@ enum class [[nodiscard]] PresentOutcome{Continue, CloseRequested};
 class DisplayService {
   public:
     DisplayService(platform::Display& screen, EngineGlobals& globals, MessageQueue& queue,
-                   ErrorReporter& errors);
+                   ErrorReporter& errors, graphics::LayerService& layers);
     DisplayService(const DisplayService&) = delete;
     DisplayService& operator=(const DisplayService&) = delete;
 
@@ -82,10 +83,15 @@ class DisplayService {
     void systemClose(WindowRecord& record);
     // Ends the engine after the current frame (the quit that no error report takes back).
     void quitByUser();
+    // Presentation (window_presentation.cpp).
+    void registerScalerJobs();
+    void presentBlack(int index);
+    void presentScaled(int index, const graphics::LayerRecord& canvas);
 
     platform::Display& screen_;
     EngineGlobals& globals_;
     MessageQueue& queue_;
+    graphics::LayerService& layers_;
     DisplayState state_;
     ObjectTree menus_;
     bool closedByUser_ = false;

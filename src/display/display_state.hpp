@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/pixel_buffer.hpp"
+
 #include "platform/display.hpp"
 
 namespace qalen::display {
@@ -67,9 +69,9 @@ struct DisplayState {
     InputState input;
     // Keep running while the main window is inactive (the screen-settings command switches it).
     std::uint8_t runInBackground = 1;
-    // The main window's frame buffer: view width * 4 * view height + one row + 4 bytes. Empty when the view
-    // was too large or memory ran short at start-up; composition then leaves window 0 alone.
-    std::vector<std::uint8_t> frameBuffer;
+    // Window 0's scale buffer: the view size, for a canvas shown scaled. Empty when the view was too large
+    // or memory ran short at start-up; window 0 is then only shown unscaled.
+    graphics::PixelBuffer scaleBuffer;
 
     DisplayState() {
         for (int i = 0; i < kWindowCount; ++i) windows[i].index = i;

@@ -6,6 +6,7 @@ namespace qalen::graphics {
 
 LayerService::LayerService(ErrorReporter& errors, MessageSink& messages)
     : errors_(errors),
+      messages_(messages),
       tree_(errors),
       allocator_(errors, messages),
       compositor_(std::make_unique<Compositor>(tree_, kernels_, workers_, allocator_, errors)) {}
@@ -54,6 +55,11 @@ ObjectNode* LayerService::create_layer_set(std::string_view path, std::int64_t w
 
 void LayerService::remove_layer(ObjectNode& node) {
     // A set leaves every window that shows it, or anything inside it.
+    for (const ObjectNode* n = renderTarget_; n != nullptr; n = n->parent())
+        if (n == &node) {
+            renderTarget_ = nullptr;
+            break;
+        }
     for (ObjectNode*& shown : displayed_) {
         for (const ObjectNode* n = shown; n != nullptr; n = n->parent())
             if (n == &node) {
@@ -63,6 +69,17 @@ void LayerService::remove_layer(ObjectNode& node) {
             }
     }
     tree_.remove_node(node);
+}
+
+bool LayerService::load_image(LayerRecord& layer, std::string_view name) {
+    if (imageLoader_) return imageLoader_(layer, name);
+    PixelBuffer placeholder;
+    if (!allocator_.allocate(placeholder, 1, 1, kImageNoMemoryCode)) return false;
+    placeholder.row(0)[0] = kMissingImagePixel;
+    layer.replacePixels(std::move(placeholder));
+    layer.width = layer.height = layer.loadedWidth = layer.loadedHeight = 1;
+    layer.hasAlpha = false;
+    return true;
 }
 
 ObjectNode* LayerService::displayedSet(int window) const {
@@ -75,6 +92,7 @@ void LayerService::setDisplayedSet(int window, ObjectNode* set) {
 }
 
 ComposeOutcome LayerService::composeWindow(int index, std::int64_t frame) {
+    frame_ = frame;
     ObjectNode* set = displayedSet(index);
     if (set == nullptr) return ComposeOutcome::Continue;
     return compositor_->compose_window(*set, frame) ? ComposeOutcome::Continue

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,6 +36,7 @@ class LayerService {
     // The layer tree; its root set "W0" is made at start-up.
     ObjectTree& tree() { return tree_; }
     PixelAllocator& allocator() { return allocator_; }
+    MessageSink& messages() { return messages_; }
     const KernelSet& kernels() const { return kernels_; }
     WorkerPool& workers() { return workers_; }
     Compositor& compositor() { return *compositor_; }
@@ -60,6 +62,19 @@ class LayerService {
     // The nodes and their records are freed at the end of the frame.
     void remove_layer(ObjectNode& node);
 
+    // Loads an image file into a layer: its pixels, size and alpha. False after reporting when the file
+    // cannot be decoded. Until image loaders are installed, every name gives the 1 x 1 grey placeholder of a
+    // missing image.
+    using ImageLoader = std::function<bool(LayerRecord& layer, std::string_view name)>;
+    void setImageLoader(ImageLoader loader) { imageLoader_ = std::move(loader); }
+    bool load_image(LayerRecord& layer, std::string_view name);
+
+    // The layer the GPU renderer draws its scene into (null: none).
+    void setRenderTarget(ObjectNode* node) { renderTarget_ = node; }
+    ObjectNode* renderTarget() const { return renderTarget_; }
+    // The frame counter of the last composition (commands that compose on demand stamp with it).
+    std::int64_t frame() const { return frame_; }
+
     // The set each window displays (null: none).
     ObjectNode* displayedSet(int window) const;
     void setDisplayedSet(int window, ObjectNode* set);
@@ -82,12 +97,16 @@ class LayerService {
 
   private:
     ErrorReporter& errors_;
+    MessageSink& messages_;
     ObjectTree tree_;
     PixelAllocator allocator_;
     KernelSet kernels_;
     WorkerPool workers_;
     std::unique_ptr<Compositor> compositor_;
     std::array<ObjectNode*, kWindowCount> displayed_{};
+    ImageLoader imageLoader_;
+    ObjectNode* renderTarget_ = nullptr;
+    std::int64_t frame_ = 0;
 };
 
 }  // namespace qalen::graphics

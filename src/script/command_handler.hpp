@@ -11,7 +11,7 @@ class ScriptMachine;
 
 // A command handler: 0 = go on with the next instruction in this pass; any other value (only its low byte is
 // tested) ends the thread's run for this pass. The current thread and instruction are reached through the
-// script machine, and the rest of the engine through the machine's engine pointer.
+// script machine, and the rest of the engine through the machine's host and services.
 using CommandHandler = int (*)(ScriptMachine&);
 
 // One slot per command id. Slots without a handler, and ids beyond the table, dispatch to `unknown`.

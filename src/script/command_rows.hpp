@@ -89,7 +89,7 @@ inline constexpr CommandRow kCommandRows[] = {
      "0=layer:t 1=number 2=setting1 3=setting2 4=setting3 5=operation 6..10=operand@1 11=single 12=motion:t "
      "13=mode 14=time 15=names 16=values 17=count"},
     {13, "quit", CommandClass::Subsystem, "0=restart"},
-    {14, "switches", CommandClass::Subsystem, "3..123=cmd@1"},
+    {14, "switches", CommandClass::Machine, "3..123=cmd@1"},
     {15, "check15", CommandClass::PrepareOnly, kCheckOnlyArguments},
     {16, "unused16", CommandClass::Unassigned, ""},
     {17, "unused17", CommandClass::Unassigned, ""},

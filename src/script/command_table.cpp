@@ -36,6 +36,7 @@ constexpr MachineCommand kMachineCommands[] = {
     {commandId("loopnext"), commandLoopNext},
     {commandId("loopend"), commandLoopEnd},
     {commandId("math"), commandMath},
+    {commandId("switches"), commandSwitches},
     {commandId("depth"), commandDepthProjection},
     {commandId("return"), commandReturn},
     {commandId("dimtext"), commandDeclareTexts},

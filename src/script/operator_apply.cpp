@@ -1,5 +1,7 @@
 #include "script/operator_apply.hpp"
 
+#include <algorithm>
+
 #include "base/numeric.hpp"
 #include "script/variable_record.hpp"
 
@@ -70,6 +72,29 @@ TextOperatorResult applyTextOperator(AssignOperator op, std::string_view current
     out.assign(current);
     out.append(value);
     return TextOperatorResult::Changed;
+}
+
+std::int64_t applyArgumentOperator(std::uint8_t operatorByte, std::int64_t current, std::int64_t value) {
+    const std::optional<AssignOperator> op = assignOperatorFromByte(operatorByte);
+    if (!op || *op > AssignOperator::Divide) return current;
+    return applyOperator(*op, current, value).value_or(current);
+}
+
+std::int64_t applyArgumentWithin(std::uint8_t operatorByte, std::int64_t current, std::int64_t value,
+                                 std::int64_t lo, std::int64_t hi) {
+    const std::optional<AssignOperator> op = assignOperatorFromByte(operatorByte);
+    if (!op || *op > AssignOperator::Divide) return current;
+    const std::int64_t result = applyOperator(*op, current, value).value_or(current);
+    switch (*op) {
+        case AssignOperator::Set:
+            return result;
+        case AssignOperator::Add:
+            return std::min(result, hi);
+        case AssignOperator::Subtract:
+            return std::max(result, lo);
+        default:
+            return std::clamp(result, lo, hi);
+    }
 }
 
 }  // namespace qalen

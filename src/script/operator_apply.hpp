@@ -35,6 +35,15 @@ std::optional<std::int64_t> applyOperator(AssignOperator op, std::int64_t curren
 // double.
 std::optional<double> applyOperator(AssignOperator op, double current, double value);
 
+// A command argument applied to the property it changes: set replaces; add, subtract, multiply and divide
+// work on 64-bit values (wrapping); divide by 0, and any other operator, leave the value.
+std::int64_t applyArgumentOperator(std::uint8_t operatorByte, std::int64_t current, std::int64_t value);
+// The same for a property with a range: set stores the value as given (the argument's check kind has
+// validated it); add limits the result to at most `hi`, subtract to at least `lo`, multiply and divide to
+// lo..hi.
+std::int64_t applyArgumentWithin(std::uint8_t operatorByte, std::int64_t current, std::int64_t value,
+                                 std::int64_t lo, std::int64_t hi);
+
 // Texts take `=` (replace) and `+=` (append when the joined text fits in 4095 bytes, else unchanged); any
 // other operator is Unsupported. On Changed, `out` holds the new text.
 enum class TextOperatorResult { Changed, Unchanged, Unsupported };

@@ -80,6 +80,9 @@ class ScriptMachine final : public ScriptLoadHooks, public ScriptLocationProvide
 
     // The math command's random numbers; seeded from the clock with the one-time tables at start-up.
     MersenneTwister mersenneTwister;
+    // One switch per command id, all on at start; the switches command sets them. The layer command reads
+    // its own (entry 1) as its missing-image warning.
+    std::array<std::uint8_t, 128> commandSwitches = filledSwitches();
 
     // Ids whose "not available yet" message was shown.
     std::array<bool, CommandTable::kSlots> unavailableNoticed{};
@@ -123,6 +126,12 @@ class ScriptMachine final : public ScriptLoadHooks, public ScriptLocationProvide
     std::optional<ScriptLocation> currentLocation() const override;
 
   private:
+    static std::array<std::uint8_t, 128> filledSwitches() {
+        std::array<std::uint8_t, 128> switches{};
+        switches.fill(1);
+        return switches;
+    }
+
     EngineErrorReporter* errorTexts_;
     ObjectNode* rootThreadNode_ = nullptr;
     ObjectNode* systemNode_ = nullptr;

@@ -47,7 +47,6 @@ TEST(StartupRules, InitialViewSize) {
         EXPECT_EQ(v.width, c.vw) << c.cw << "x" << c.ch;
         EXPECT_EQ(v.height, c.vh) << c.cw << "x" << c.ch;
     }
-    EXPECT_EQ(mainFrameBufferBytes(800, 600), 800u * 4 * 600 + 800 * 4 + 4);
 }
 
 TEST(StartupRules, ScreenSaverArguments) {

@@ -16,6 +16,28 @@
 
 namespace qalen::graphics::testing {
 
+// An image layer at `path` (relative to W0), made as the layer command makes one: node, record, pixels from
+// `pixel(x, y)`, marked dirty.
+inline ObjectNode& add_image_layer(LayerService& layers, std::string_view path, std::int64_t x,
+                                   std::int64_t y, int width, int height,
+                                   const std::function<std::uint32_t(int, int)>& pixel, bool hasAlpha = false,
+                                   std::int64_t order = 0) {
+    ObjectNode* node = layers.tree().create_node("W0/" + std::string(path), false, order);
+    LayerRecord& record = attach_new_layer_record(*node);
+    PixelBuffer buffer;
+    layers.allocator().allocate(buffer, width, height);
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px) buffer.row(py)[px] = pixel(px, py);
+    record.replacePixels(std::move(buffer));
+    record.width = record.loadedWidth = width;
+    record.height = record.loadedHeight = height;
+    record.x = x;
+    record.y = y;
+    record.hasAlpha = hasAlpha;
+    mark_layer_dirty(*node);
+    return *node;
+}
+
 class LayerScene {
   public:
     explicit LayerScene(int workers = 1, std::int64_t width = 64, std::int64_t height = 48) {
@@ -30,20 +52,7 @@ class LayerScene {
     ObjectNode& addImage(std::string_view path, std::int64_t x, std::int64_t y, int width, int height,
                          const std::function<std::uint32_t(int, int)>& pixel, bool hasAlpha = false,
                          std::int64_t order = 0) {
-        ObjectNode* node = layers.tree().create_node("W0/" + std::string(path), false, order);
-        LayerRecord& record = attach_new_layer_record(*node);
-        PixelBuffer buffer;
-        layers.allocator().allocate(buffer, width, height);
-        for (int py = 0; py < height; ++py)
-            for (int px = 0; px < width; ++px) buffer.row(py)[px] = pixel(px, py);
-        record.replacePixels(std::move(buffer));
-        record.width = record.loadedWidth = width;
-        record.height = record.loadedHeight = height;
-        record.x = x;
-        record.y = y;
-        record.hasAlpha = hasAlpha;
-        mark_layer_dirty(*node);
-        return *node;
+        return add_image_layer(layers, path, x, y, width, height, pixel, hasAlpha, order);
     }
     ObjectNode& addSolid(std::string_view path, std::int64_t x, std::int64_t y, int width, int height,
                          std::uint32_t colour, bool hasAlpha = false, std::int64_t order = 0) {
@@ -59,7 +68,7 @@ class LayerScene {
             mark_layer_dirty(node);
     }
     template <class Change>
-    void change(ObjectNode& node, Change&& apply) {
+    static void change(ObjectNode& node, Change&& apply) {
         mark(node);
         apply(*layer_of(node));
         mark(node);

@@ -27,6 +27,7 @@ HeadlessRun runHeadless(const HostPath& gameFolder, std::uint64_t frames, const 
     engineOptions.frameLimit = frames;
     engineOptions.scriptArgs = options.scriptArgs;
     engineOptions.osBuildNumber = options.osBuildNumber;
+    engineOptions.workers = options.workers;
     engineOptions.saveFolder = options.saveDir;
     Engine engine(*platform, sink, engineOptions);
     engine.frameWorkHook = [&](Engine& e) {
@@ -34,6 +35,7 @@ HeadlessRun runHeadless(const HostPath& gameFolder, std::uint64_t frames, const 
         if (options.everyFrame) options.everyFrame(e);
     };
 
+    if (options.afterScripts) engine.afterScriptsHook = options.afterScripts;
     HeadlessRun run;
     run.exitCode = runEngine(engine);
     fillRunReport(engine, sink, run.report);

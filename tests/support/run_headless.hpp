@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct HeadlessRunOptions {
     std::vector<std::string> scriptArgs;
     std::uint64_t clockStartMs = platform::kDefaultClockStartMs;
     int osBuildNumber = 9200;
+    std::optional<int> workers;  // --workers
     // How long frame n (counting from 1) takes before its pacing wait; the late-frame rules then apply.
     std::function<std::uint32_t(std::uint64_t frame)> frameCostMs;
     // Input delivered at the start of a frame.
@@ -37,6 +39,8 @@ struct HeadlessRunOptions {
     HostPath saveDir;
     // Looks at (or changes) the engine once per frame, where the frame's work ends.
     std::function<void(Engine&)> everyFrame;
+    // Changes the engine once per frame where the scripts would: after the thread passes, before composition.
+    std::function<void(Engine&)> afterScripts;
 };
 
 struct HeadlessRun {

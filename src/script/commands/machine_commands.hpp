@@ -34,6 +34,9 @@ int commandThreadQuery(ScriptMachine& m);  // 97
 int commandWait(ScriptMachine& m);         // 104
 int commandFrameRate(ScriptMachine& m);    // 28
 
+// The per-command switch table.
+int commandSwitches(ScriptMachine& m);  // 14
+
 // Variable utility and information, math, depth projection.
 int commandMath(ScriptMachine& m);                 // 60
 int commandDepthProjection(ScriptMachine& m);      // 61

@@ -1,0 +1,16 @@
+// The layer subsystem's script commands and their installation into the script machine.
+#pragma once
+
+namespace qalen {
+class CommandServices;
+struct CommandTable;
+}  // namespace qalen
+
+namespace qalen::graphics {
+
+class LayerService;
+
+// Puts the layer commands into the table and provides the layer service their handlers reach.
+void installLayerCommands(CommandTable& table, CommandServices& services, LayerService& layers);
+
+}  // namespace qalen::graphics
