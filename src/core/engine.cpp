@@ -27,9 +27,12 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
                                                          errorReporter, *layers_)),
       sound_(std::make_unique<sound::SoundService>(errorReporter, *soundHost_)),
       text_(std::make_unique<text::TextService>()),
-      saves_(std::make_unique<save::SaveService>()),
+      saves_(std::make_unique<save::SaveService>(*platform.fileSystem, *platform.specialFolders,
+                                                 platform.registry.get(), supportLibraries)),
       video_(std::make_unique<video::VideoService>()),
-      plugins_(std::make_unique<plugins::PluginService>()) {}
+      plugins_(std::make_unique<plugins::PluginService>()) {
+    saves_->useLayerTree(*layers_, errorReporter);
+}
 
 Engine::~Engine() = default;
 

@@ -133,7 +133,7 @@ int initEngine(Engine& engine) {
     // 1. The arguments (copied at process entry, with the paths).
     // 2. The user settings and the save-folder choice.
     readUserSettingsFile(engine);
-    engine.saves().readSaveFolderChoice();
+    engine.saves().readSaveFolderChoice(engine.process.gameFolder, engine.options.saveFolder, engine.paths);
     // 3. The pixel primitives for this processor.
     engine.layers().selectPixelPrimitives(
         engine.options.simd ? graphics::parse_simd_form(*engine.options.simd) : std::nullopt);

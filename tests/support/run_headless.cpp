@@ -29,6 +29,7 @@ HeadlessRun runHeadless(const HostPath& gameFolder, std::uint64_t frames, const 
     engineOptions.scriptArgs = options.scriptArgs;
     engineOptions.osBuildNumber = options.osBuildNumber;
     engineOptions.workers = options.workers;
+    engineOptions.saveFolder = options.saveDir;
     Engine engine(*platform, sink, engineOptions);
     engine.frameWorkHook = [&](Engine& e) {
         if (options.frameCostMs) platform->virtualClock().sleepMs(options.frameCostMs(e.globals.frameCount));

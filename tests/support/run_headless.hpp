@@ -37,6 +37,8 @@ struct HeadlessRunOptions {
     std::vector<platform::FsFault> fileFaults;
     // False: the machine has no sound device.
     bool audioDevice = true;
+    // Where saves go (the engine's --save-dir); empty: where the game says.
+    HostPath saveDir;
     // Looks at (or changes) the engine once per frame, where the frame's work ends.
     std::function<void(Engine&)> everyFrame;
     // Changes the engine once per frame where the scripts would: after the thread passes, before composition.
