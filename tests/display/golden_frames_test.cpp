@@ -6,6 +6,7 @@
 #include "support/game_folder.hpp"
 #include "support/golden_frame.hpp"
 #include "support/run_headless.hpp"
+#include "support/temp_folder.hpp"
 
 namespace qalen {
 namespace {
@@ -56,6 +57,20 @@ TEST(GoldenFrames, EveryBlendModeOverAGradientWithOneAndFourWorkers) {
     }
     EXPECT_EQ(frames[0].pixels, frames[1].pixels);
     EXPECT_TRUE(test::matchesGoldenFrame("blend_modes", frames[0]));
+}
+
+// The demo game as the build made it (its pictures drawn by demo_images): the scene after its first frames and
+// after the character has walked a while.
+TEST(GoldenFrames, TheDemoScene) {
+    const HostPath demo(std::string(QALEN_BINARY_DIR) + "/demo");
+    for (const std::uint64_t frames : {std::uint64_t{2}, std::uint64_t{150}}) {
+        test::TempFolder saves;
+        test::HeadlessRunOptions options;
+        options.saveDir = saves.host();
+        const test::HeadlessRun run = test::runHeadless(demo, frames, options);
+        EXPECT_TRUE(run.errors.empty());
+        EXPECT_TRUE(test::matchesGoldenFrame("demo_" + std::to_string(frames), run.lastFrame));
+    }
 }
 
 }  // namespace
