@@ -14,6 +14,9 @@ namespace qalen::graphics {
 bool decode_bmp(const DecodeContext& context, ByteSpan file, std::string_view fileName, DecodedImage& out);
 bool decode_png(const DecodeContext& context, ByteSpan file, std::string_view fileName, DecodedImage& out);
 bool decode_jpeg(const DecodeContext& context, ByteSpan file, std::string_view fileName, DecodedImage& out);
+// The same, telling how many colour components the file has (1 for grey).
+bool decode_jpeg_counting_components(const DecodeContext& context, ByteSpan file, std::string_view fileName,
+                                     DecodedImage& out, int& components);
 bool decode_gif(const DecodeContext& context, ByteSpan file, std::string_view fileName, DecodedImage& out);
 bool decode_qcg(const DecodeContext& context, ByteSpan file, std::string_view fileName, DecodedImage& out);
 bool decode_webp(const DecodeContext& context, ByteSpan file, std::string_view fileName, DecodedImage& out);

@@ -58,9 +58,16 @@ JpegOutcome decode(const DecodeContext& context, ByteSpan file, jpeg_decompress_
 }  // namespace
 
 bool decode_jpeg(const DecodeContext& context, ByteSpan file, std::string_view fileName, DecodedImage& out) {
+    int components = 0;
+    return decode_jpeg_counting_components(context, file, fileName, out, components);
+}
+
+bool decode_jpeg_counting_components(const DecodeContext& context, ByteSpan file, std::string_view fileName,
+                                     DecodedImage& out, int& components) {
     jpeg_decompress_struct info{};
     JpegErrorManager errors{};
     const JpegOutcome outcome = file.empty() ? JpegOutcome::Failed : decode(context, file, info, errors, out);
+    components = info.num_components;
     jpeg_destroy_decompress(&info);
     if (outcome == JpegOutcome::TooLarge)
         context.errors.report(error_code::kImageTooLarge, {std::string(fileName)}, false);

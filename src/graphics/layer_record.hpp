@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/frame_set.hpp"
 #include "graphics/gif_frames.hpp"
 #include "graphics/pixel_buffer.hpp"
 #include "graphics/pixel_rect.hpp"
@@ -61,6 +62,8 @@ struct LayerRecord {
 
     // The frames of the GIF picture the layer holds (null for other pictures).
     std::unique_ptr<GifFrameTable> gifFrames;
+    // The frame set file attached to the layer (null for none).
+    std::unique_ptr<FrameSet> frameSet;
 
     std::int32_t loadedWidth = 1;  // the image as loaded or created, kept when the canvas is cropped
     std::int32_t loadedHeight = 1;
