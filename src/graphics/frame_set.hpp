@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/byte_reader.hpp"
+#include "data/data_files.hpp"
 #include "graphics/decoded_image.hpp"
 
 namespace qalen::graphics {
@@ -51,6 +52,14 @@ void scramble_frame_picture(std::span<std::uint8_t> picture);
 
 // Takes a frame set file; null when its tables do not fit the file or a frame's pictures lie past its end.
 std::unique_ptr<FrameSet> open_frame_set(Bytes file);
+
+enum class [[nodiscard]] FrameSetAttachResult{Attached, Failed};
+
+// Reads the frame set file `name` ("/" read as a backslash) through the data-file lookup and attaches it to
+// the layer in place of any set it had. A missing or unreadable file, or one whose tables lie, is reported
+// (stop flag) and leaves the layer's set as it was.
+FrameSetAttachResult attach_frame_set(const DecodeContext& context, data::DataFiles& files,
+                                      LayerRecord& record, std::string_view name);
 
 enum class [[nodiscard]] FrameShowResult{
     Shown,     // the layer holds the frame (its size may have changed)

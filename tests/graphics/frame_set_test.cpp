@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_codes.hpp"
+#include "data/pack_fixture.hpp"
 #include "graphics/image_fixtures.hpp"
 #include "graphics/layer_record.hpp"
 #include "support/hostile_input.hpp"
@@ -103,6 +104,42 @@ TEST(FrameSet, LyingFilesAreRefusedWhenAttached) {
         exercise(prefix, "cut at " + std::to_string(n));
     });
     test::forEachFieldExtreme(good, fields, exercise);
+}
+
+TEST(FrameSet, AttachReadsThroughTheLookupAndReportsWhatFails) {
+    struct Game : test::PackFixture {
+        HostPathMapper paths{fs};
+        std::optional<data::DataFiles> files;
+    } game;
+    FrameSetRig set;
+    game.fs.addFolder(test::PackFixture::kGame);
+    game.fs.addFile("/game/anim/walk.bin", write_frame_set(set.frames, false, {1, 2, 3}));
+    game.fs.addFile("/game/anim/bad.bin", Bytes(40, 0xFF));
+    game.paths.setGameFolder(HostPath(test::PackFixture::kGame));
+    game.files.emplace(game.fs, game.paths, game.errors, game.libs, game.keys);
+    ASSERT_EQ(game.files->buildPackSet(), 0);
+
+    EXPECT_EQ(attach_frame_set(set.rig.context, *game.files, set.record, "anim/walk.bin"),
+              FrameSetAttachResult::Attached);
+    ASSERT_TRUE(set.record.frameSet);
+    EXPECT_EQ(set.record.frameSet->frameCount, 3);
+    const FrameSet* attached = set.record.frameSet.get();
+    struct Case {
+        const char* name;
+        int code;
+    };
+    for (const Case& c : {Case{"anim/missing.bin", error_code::kFileMissing},
+                          Case{"anim/bad.bin", error_code::kFileUnreadable}}) {
+        SCOPED_TRACE(c.name);
+        game.errors.reports.clear();
+        set.rig.errors.reports.clear();
+        EXPECT_EQ(attach_frame_set(set.rig.context, *game.files, set.record, c.name),
+                  FrameSetAttachResult::Failed);
+        std::vector<int> codes = game.errors.codes();
+        for (int code : set.rig.codes()) codes.push_back(code);
+        EXPECT_EQ(codes, std::vector<int>{c.code});
+        EXPECT_EQ(set.record.frameSet.get(), attached);
+    }
 }
 
 }  // namespace
