@@ -98,6 +98,7 @@ bool read_extension(ByteReader& in, GifState& state) {
 
 // Stores the rows of an interlaced image in the order of the four GIF passes.
 void deinterlace(std::vector<std::uint8_t>& indices, std::size_t width, std::size_t height) {
+    if (indices.empty()) return;  // a frame without pixels
     const std::vector<std::uint8_t> passes = indices;
     std::size_t source = 0;
     for (auto [start, step] : {std::pair<std::size_t, std::size_t>{0, 8}, {4, 8}, {2, 4}, {1, 2}})

@@ -224,6 +224,11 @@ inline Bytes make_gif(const GifSpec& spec) {
             for (int x = 0; x < f.width; ++x) line[x] = static_cast<GifPixelType>(f.index(x, y));
             EGifPutLine(gif, line.data(), f.width);
         }
+        // giflib keeps its copy of a frame's local table until the next frame overwrites it (and leaks it).
+        if (gif->Image.ColorMap) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
     }
     EGifCloseFile(gif, &error);
     return out;
