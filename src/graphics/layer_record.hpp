@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "graphics/frame_set.hpp"
+#include "graphics/gif_frames.hpp"
 #include "graphics/pixel_buffer.hpp"
 #include "graphics/pixel_rect.hpp"
 #include "objects/object_tree.hpp"
@@ -57,6 +59,11 @@ struct LayerRecord {
     PixelBuffer adjustedCopy;
     bool drawsAdjustedCopy = false;
     std::int64_t adjustmentStamp = 0;
+
+    // The frames of the GIF picture the layer holds (null for other pictures).
+    std::unique_ptr<GifFrameTable> gifFrames;
+    // The frame set file attached to the layer (null for none).
+    std::unique_ptr<FrameSet> frameSet;
 
     std::int32_t loadedWidth = 1;  // the image as loaded or created, kept when the canvas is cropped
     std::int32_t loadedHeight = 1;

@@ -1,6 +1,7 @@
 #include "graphics/layer_service.hpp"
 
 #include "graphics/dirty_regions.hpp"
+#include "graphics/qcg_unpack.hpp"
 
 namespace qalen::graphics {
 
@@ -9,7 +10,9 @@ LayerService::LayerService(ErrorReporter& errors, MessageSink& messages)
       messages_(messages),
       tree_(errors),
       allocator_(errors, messages),
-      compositor_(std::make_unique<Compositor>(tree_, kernels_, workers_, allocator_, errors)) {}
+      compositor_(std::make_unique<Compositor>(tree_, kernels_, workers_, allocator_, errors)) {
+    register_qcg_unpack_jobs(workers_);
+}
 
 LayerService::~LayerService() {
     workers_.stop_workers();

@@ -1,0 +1,103 @@
+// Writes the fuzz targets' seed corpora with our own writers: fuzz/corpus/<target>/<name>.
+//   make_fuzz_seeds OUTPUT_FOLDER
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "graphics/image_fixtures.hpp"
+#include "graphics/qcg_writer.hpp"
+#include "qpfpack/pack_writer.hpp"
+
+namespace {
+
+using qalen::Bytes;
+namespace fixtures = qalen::graphics::testing;
+
+void write(const std::filesystem::path& folder, const std::string& target, const std::string& name,
+           const Bytes& bytes) {
+    std::filesystem::create_directories(folder / target);
+    std::ofstream(folder / target / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    const auto libs = qalen::data::linkedSupportLibraries();
+
+    for (int bits : {1, 4, 8, 24, 32}) {
+        fixtures::BmpSpec spec;
+        spec.bits = bits;
+        spec.width = 7;
+        if (bits <= 8) {
+            spec.palette = fixtures::gif_palette(1 << bits);
+            spec.value = [bits](int x, int y) { return static_cast<std::uint32_t>(x + y) % (1u << bits); };
+        }
+        write(out, "bmp", "depth" + std::to_string(bits) + ".bmp", fixtures::make_bmp(spec));
+    }
+
+    fixtures::GifSpec gif;
+    gif.width = 12;
+    gif.height = 9;
+    gif.globalColours = fixtures::gif_palette(16);
+    gif.loopCount = 0;
+    fixtures::GifFrameSpec frame = fixtures::gif_frame(2, 1, 9, 8, true);
+    frame.transparentIndex = 3;
+    frame.delay = 10;
+    gif.frames = {frame, fixtures::gif_frame(0, 0, 12, 9)};
+    write(out, "gif", "animated.gif", fixtures::make_gif(gif));
+    fixtures::GifSpec plain;
+    plain.globalColours = fixtures::gif_palette(16);
+    write(out, "gif", "plain.gif", fixtures::make_gif(plain));
+
+    auto rgba = [](int x, int y) { return fixtures::test_pixel(x, y); };
+    fixtures::PngSpec png;
+    png.value = rgba;
+    write(out, "png", "rgba.png", fixtures::make_png(png));
+    png.interlace = true;
+    png.bitDepth = 16;
+    write(out, "png", "rgba16_interlaced.png", fixtures::make_png(png));
+    fixtures::PngSpec palette;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.bitDepth = 4;
+    palette.palette = fixtures::gif_palette(16);
+    palette.paletteAlpha = {0, 128};
+    palette.value = [](int x, int y) { return static_cast<std::uint32_t>(x + y) % 16; };
+    write(out, "png", "palette_trns.png", fixtures::make_png(palette));
+
+    write(out, "jpeg", "colour.jpg", fixtures::make_jpeg(19, 11, false));
+    write(out, "jpeg", "grey.jpg", fixtures::make_jpeg(9, 8, true));
+
+    const auto pixels = fixtures::test_picture(11, 6);
+    write(out, "webp", "lossless.webp", fixtures::make_webp(pixels, 11, 6, true));
+    write(out, "webp", "lossy.webp", fixtures::make_webp(pixels, 11, 6, false));
+
+    const char* names[] = {"none", "zlib", "snappy", "webp"};
+    for (int c = 0; c < 4; ++c) {
+        Bytes qcg;
+        const auto compression = static_cast<qalen::graphics::QcgCompression>(c);
+        qalen::graphics::encode_qcg(libs, pixels.data(), 11, 6, compression, c == 3 ? 11 * 4 * 2 : 33, qcg);
+        write(out, "qcg", std::string(names[c]) + ".qcg", qcg);
+    }
+
+    namespace qpfpack = qalen::tools::qpfpack;
+    const qalen::DataKeys keys;
+    const qalen::data::PackNameCodec codec(keys);
+    std::vector<qpfpack::PackFileInput> files(3);
+    files[0].name = "a.png";
+    files[0].data = fixtures::make_png(png);
+    files[1].name = "stored.bin";
+    files[1].data = Bytes{'s', 't', 'o', 'r', 'e', 'd'};
+    files[1].method = qpfpack::Method::Stored;
+    files[2].name = "packed.bin";
+    files[2].data = Bytes(300, 'z');
+    files[2].method = qpfpack::Method::Zlib;
+    write(out, "pack", "three_files.qpf", qpfpack::buildPack(files, codec, libs, {}).bytes);
+    return 0;
+}
