@@ -1,6 +1,8 @@
 #include "core/subsystem_commands.hpp"
 
 #include "core/engine.hpp"
+#include "data/data_files.hpp"
+#include "graphics/image_loader.hpp"
 #include "graphics/layer_commands.hpp"
 #include "graphics/layer_service.hpp"
 #include "save/save_command_handlers.hpp"
@@ -12,7 +14,15 @@ namespace qalen {
 
 void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     // One line per subsystem that owns commands, in the order of the modules (lower first).
-    graphics::installLayerCommands(machine.commands, machine.services, engine.layers());
+    graphics::LayerService& layers = engine.layers();
+    layers.setImageLoader([&engine, &layers](graphics::LayerRecord& record, std::string_view name,
+                                             std::string_view commandName) {
+        const graphics::DecodeContext context{layers.allocator(), engine.errors(), engine.sink,
+                                              layers.workers(), engine.supportLibraries};
+        return graphics::load_image(context, *engine.dataFiles, record, name, commandName) ==
+               graphics::ImageLoadResult::Loaded;
+    });
+    graphics::installLayerCommands(machine.commands, machine.services, layers);
     sound::installSoundCommands(machine.commands, machine.services, engine.sound());
     save::installSaveCommands(machine.commands, machine.services, machine.variables.system(), engine.saves());
 }

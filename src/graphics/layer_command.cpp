@@ -147,7 +147,7 @@ class LayerCommand {
         if (r_.file) {
             if (isSet) return fail(error_code::kLayerSetImage, {r_.commandName});
             mark();
-            if (!layers_.load_image(r, *r_.file)) {
+            if (!layers_.load_image(r, *r_.file, r_.commandName)) {
                 if (c_.requestQuit) c_.requestQuit();
                 return -1;
             }

@@ -1,6 +1,7 @@
 #include "graphics/layer_service.hpp"
 
 #include "graphics/dirty_regions.hpp"
+#include "graphics/image_loader.hpp"
 #include "graphics/qcg_unpack.hpp"
 
 namespace qalen::graphics {
@@ -74,14 +75,9 @@ void LayerService::remove_layer(ObjectNode& node) {
     tree_.remove_node(node);
 }
 
-bool LayerService::load_image(LayerRecord& layer, std::string_view name) {
-    if (imageLoader_) return imageLoader_(layer, name);
-    PixelBuffer placeholder;
-    if (!allocator_.allocate(placeholder, 1, 1, kImageNoMemoryCode)) return false;
-    placeholder.row(0)[0] = kMissingImagePixel;
-    layer.replacePixels(std::move(placeholder));
-    layer.width = layer.height = layer.loadedWidth = layer.loadedHeight = 1;
-    layer.hasAlpha = false;
+bool LayerService::load_image(LayerRecord& layer, std::string_view name, std::string_view commandName) {
+    if (imageLoader_) return imageLoader_(layer, name, commandName);
+    clear_image(layer);
     return true;
 }
 

@@ -62,12 +62,13 @@ class LayerService {
     // The nodes and their records are freed at the end of the frame.
     void remove_layer(ObjectNode& node);
 
-    // Loads an image file into a layer: its pixels, size and alpha. False after reporting when the file
-    // cannot be decoded. Until image loaders are installed, every name gives the 1 x 1 grey placeholder of a
-    // missing image.
-    using ImageLoader = std::function<bool(LayerRecord& layer, std::string_view name)>;
+    // Loads an image file into a layer: its pixels, size and alpha (the engine installs the loader that reads
+    // the game's files). False after reporting when the file cannot be decoded; `commandName` names the
+    // running command in the report. Without a loader every name gives the placeholder of a missing image.
+    using ImageLoader =
+        std::function<bool(LayerRecord& layer, std::string_view name, std::string_view commandName)>;
     void setImageLoader(ImageLoader loader) { imageLoader_ = std::move(loader); }
-    bool load_image(LayerRecord& layer, std::string_view name);
+    bool load_image(LayerRecord& layer, std::string_view name, std::string_view commandName);
 
     // The layer the GPU renderer draws its scene into (null: none).
     void setRenderTarget(ObjectNode* node) { renderTarget_ = node; }

@@ -18,11 +18,6 @@
 namespace qalen::graphics {
 
 inline constexpr std::int64_t kMaxPictureWidth = 8192;
-// The image loaders report a refused allocation as 100010 where everyone else reports 104030.
-inline constexpr int kImageNoMemoryCode = 100010;
-// What a missing image shows: one transparent grey pixel (every transparent pixel of a loaded image reads
-// so).
-inline constexpr std::uint32_t kMissingImagePixel = 0x00808080u;
 // The message of a refused size, with the width and height asked for (UTF-8 here, CP932 when shown).
 inline constexpr std::string_view kPictureTooLargeText = "ＣＧサイズが大きすぎます。X=%d, Y=%d";
 

@@ -59,8 +59,8 @@ TEST(GoldenFrames, EveryBlendModeOverAGradientWithOneAndFourWorkers) {
     EXPECT_TRUE(test::matchesGoldenFrame("blend_modes", frames[0]));
 }
 
-// The demo game as the build made it (its pictures drawn by demo_images): the scene after its first frames and
-// after the character has walked a while.
+// The demo game as the build made it (its pictures drawn by demo_images): the scene after its first frames
+// and after the character has walked a while.
 TEST(GoldenFrames, TheDemoScene) {
     const HostPath demo(std::string(QALEN_BINARY_DIR) + "/demo");
     for (const std::uint64_t frames : {std::uint64_t{2}, std::uint64_t{150}}) {

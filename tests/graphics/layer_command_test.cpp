@@ -25,7 +25,7 @@ class LayerRun {
     explicit LayerRun(const std::string& body, int frames = 1, std::string_view declarations = "") {
         layers.startWorkers(1);
         layers.createMainSet(64, 48);
-        layers.setImageLoader([this](LayerRecord& r, std::string_view name) {
+        layers.setImageLoader([this](LayerRecord& r, std::string_view name, std::string_view) {
             loaded.emplace_back(name);
             PixelBuffer picture;
             layers.allocator().allocate(picture, 100, 50);

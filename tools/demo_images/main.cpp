@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
             static_cast<std::size_t>(picture.width) * 4, picture.hasAlpha, 9, png);
         if (!encoded ||
             fs.writeFileAtomic(folder / (picture.name + ".png"), png) != qalen::platform::FsError::None) {
-            std::fprintf(stderr, "demo_images: could not write %s.png into %s\n", picture.name.c_str(), argv[1]);
+            std::fprintf(stderr, "demo_images: could not write %s.png into %s\n", picture.name.c_str(),
+                         argv[1]);
             return 1;
         }
     }

@@ -8,12 +8,16 @@ namespace demo_images {
 namespace {
 
 std::uint32_t argb(double a, double r, double g, double b) {
-    const auto byte = [](double v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    const auto byte = [](double v) {
+        return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L));
+    };
     return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
 // 1 inside, 0 outside, with a soft edge `soft` pixels wide.
-double coverage(double distanceOutside, double soft) { return std::clamp(0.5 - distanceOutside / soft, 0.0, 1.0); }
+double coverage(double distanceOutside, double soft) {
+    return std::clamp(0.5 - distanceOutside / soft, 0.0, 1.0);
+}
 
 Picture background() {
     Picture p{"bg", 800, 600, false, {}};
@@ -79,6 +83,8 @@ Picture panel() {
 
 }  // namespace
 
-std::vector<Picture> demoPictures() { return {background(), character(), glow(), panel()}; }
+std::vector<Picture> demoPictures() {
+    return {background(), character(), glow(), panel()};
+}
 
 }  // namespace demo_images
