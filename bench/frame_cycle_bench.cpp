@@ -11,6 +11,7 @@
 #include "core/message_pump.hpp"
 #include "core/message_sinks.hpp"
 #include "display/display_service.hpp"
+#include "graphics/layer_service.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace {
@@ -26,8 +27,8 @@ void BM_EmptyFrame(benchmark::State& state) {
     engine.display().state().view.viewHeight = size * 3 / 4;
     engine.display().state().windows[0].width = engine.display().state().view.viewWidth;
     engine.display().state().windows[0].height = engine.display().state().view.viewHeight;
-    engine.display().state().frameBuffer.assign(
-        static_cast<std::size_t>(size) * 4 * (size * 3 / 4) + size * 4 + 4, 0);
+    // The main set's canvas of the view's size: a frame with nothing changed composes and presents nothing.
+    engine.layers().createMainSet(size, size * 3 / 4);
     engine.display().createMainWindow();
     for (auto _ : state) {
         qalen::updateCursorPositions(engine);

@@ -266,3 +266,77 @@ TEST(LayerQuery, APointOfTheLayerNeedsBothCoordinatesAndDeletingASetTakesItsCont
 
 }  // namespace
 }  // namespace qalen::graphics
+
+namespace qalen::graphics {
+namespace {
+
+TEST(LayerQuery, EverySelectorOnAnExistingAndAMissingLayer) {
+    struct Row {
+        const char* selector;
+        std::int64_t expected;
+    };
+    // The layer: x 5, y 6, order 7, opacity 100, mask level 30, softness 40, blend 2, 100 x 50, user values 8
+    // and 9; its pixel at (3, 1) is 0xFF000000 + 3 + 256.
+    const Row rows[] = {
+        {"exists", 1},
+        {"visible", 1},
+        {"opacity", 100},
+        {"masklevel", 30},
+        {"masksoftness", 40},
+        {"x", 5},
+        {"y", 6},
+        {"order", 7},
+        {"blend", 2},
+        {"width", 100},
+        {"height", 50},
+        {"zoomx", 10000},
+        {"zoomy", 10000},
+        {"pluginx", 0},
+        {"pluginy", 0},
+        {"value39", 0},
+        {"gpumode", 0},
+        {"user1", 8},
+        {"user2", 9},
+        {"mask", 0},
+        {"color, px=3, py=1", 3 + 256},
+        {"windowpixel=1, px=8, py=7", static_cast<std::int32_t>(0xFF000103)},
+        {"windowalpha=1, px=8, py=7", 255},
+        {"windowcolor=1, px=4, py=6", -1},
+        {"edge, px=4", 99},
+        {"", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.selector);
+        const std::string selector = *row.selector ? std::string(row.selector) + ", " : std::string();
+        LayerRun run(
+            "    layer path=\"a\", file=\"x\", order=7, x=5, y=6, opacity=100, masklevel=30, "
+            "masksoftness=40, blend=2, user1=8, user2=9\n"
+            "    layerinfo path=\"a\", " +
+                selector +
+                "result=found\n"
+                "    layerinfo path=\"missing\", " +
+                selector + "result=none\n",
+            1, "var int found @1000\nvar int none @1001 = 77\n");
+        EXPECT_TRUE(run.codes().empty());
+        EXPECT_EQ(run.rig.integer(1000), row.expected);
+        EXPECT_EQ(run.rig.integer(1001), 0);
+    }
+}
+
+TEST(LayerDelete, DeletingANestedSetRepaintsWhereItsLayersWere) {
+    LayerRun run(
+        "    layer path=\"s/\", width=0, height=0, order=1, x=4, y=4\n"
+        "    layer path=\"s/in/\", width=16, height=16, order=1, x=2, y=2\n"
+        "    layer path=\"s/in/a\", file=\"x\", order=1\n"
+        "    wait frames=1\n"
+        "    layerdelete path=\"s/\"\n");
+    const LayerRecord& main = *layer_of(*run.layers.displayedSet(0));
+    EXPECT_EQ(main.ownBuffer.row(6)[6], 0xFF000000u);  // the picture's first pixel at 4 + 2
+    run.frame();
+    EXPECT_EQ(run.node("W0/s", true), nullptr);
+    EXPECT_EQ(main.ownBuffer.row(6)[6], 0u);
+    EXPECT_EQ(main.ownBuffer.row(21)[21], 0u);
+}
+
+}  // namespace
+}  // namespace qalen::graphics
