@@ -8,6 +8,9 @@
 #include "graphics/image_fixtures.hpp"
 #include "graphics/qcg_writer.hpp"
 #include "qpfpack/pack_writer.hpp"
+#include "save/layer_payload.hpp"
+#include "save/save_image.hpp"
+#include "save/save_records.hpp"
 
 namespace {
 
@@ -99,5 +102,14 @@ int main(int argc, char** argv) {
     files[2].data = Bytes(300, 'z');
     files[2].method = qpfpack::Method::Zlib;
     write(out, "pack", "three_files.qpf", qpfpack::buildPack(files, codec, libs, {}).bytes);
+
+    // Save data holding a layer snapshot as record 2.
+    const qalen::save::LayerPicture snapshot{2, 2, Bytes(16, 0x7F)};
+    const Bytes snapshotPayload = qalen::save::encodeLayerPayload(snapshot);
+    qalen::save::PendingBodies pending;
+    if (qalen::save::packLayerRecord(libs, qalen::ByteSpan(snapshotPayload.data(), snapshotPayload.size()),
+                                     pending[1]) != qalen::save::PackStatus::Ok)
+        return 1;
+    write(out, "save", "one_layer.sd", qalen::save::buildImage(pending));
     return 0;
 }
