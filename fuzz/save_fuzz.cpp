@@ -20,13 +20,15 @@ void decodeBody(const data::SupportLibraries& libraries, const RecordView& recor
     Bytes payload;
     switch (static_cast<RecordKind>(record.header.kind)) {
         case RecordKind::Variable:
-            if (unpackSnappy(libraries, record.stored, record.header.unpackedSize, payload) == UnpackStatus::Ok) {
+            if (unpackSnappy(libraries, record.stored, record.header.unpackedSize, payload) ==
+                UnpackStatus::Ok) {
                 DecodedVariable variable;
                 (void)decodeVariable(ByteSpan(payload.data(), payload.size()), variable);
             }
             break;
         case RecordKind::Layer:
-            if (unpackZlib(libraries, record.stored, record.header.unpackedSize, payload) == UnpackStatus::Ok) {
+            if (unpackZlib(libraries, record.stored, record.header.unpackedSize, payload) ==
+                UnpackStatus::Ok) {
                 LayerPicture picture;
                 (void)decodeLayerPayload(ByteSpan(payload.data(), payload.size()), picture);
             }

@@ -23,6 +23,9 @@ void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
                graphics::ImageLoadResult::Loaded;
     });
     graphics::installLayerCommands(machine.commands, machine.services, layers);
+    graphics::installFrameSetCommands(machine.commands);
+    machine.services.provide(*engine.dataFiles);
+    machine.services.provide(engine.supportLibraries);
     sound::installSoundCommands(machine.commands, machine.services, engine.sound());
     save::installSaveCommands(machine.commands, machine.services, machine.variables.system(), engine.saves());
 }

@@ -1,5 +1,6 @@
 #include "graphics/layer_commands.hpp"
 
+#include "graphics/command_arguments.hpp"
 #include "graphics/layer_command.hpp"
 #include "graphics/layer_query.hpp"
 #include "graphics/layer_service.hpp"
@@ -11,11 +12,6 @@
 namespace qalen::graphics {
 
 namespace {
-
-std::optional<std::string> textArgument(const ArgumentSlots& args, std::uint8_t id) {
-    if (!args.has(id)) return std::nullopt;
-    return std::string(args.text(args.position(id)));
-}
 
 bool isTextArgument(std::size_t id) {
     for (std::string_view name : {"path", "name2", "file", "share", "alphasource", "mask"})
@@ -45,19 +41,9 @@ int commandLayer(ScriptMachine& m) {
     return run_layer_command(layers, context, request);
 }
 
-// The path of the layer delete and query commands: argument 0, then "." and argument 1 when given.
-std::string numberedPath(const ArgumentSlots& args, std::string_view command) {
-    std::string path = textArgument(args, argumentId(command, "path")).value_or("");
-    if (const std::uint8_t id = argumentId(command, "number"); args.has(id)) {
-        path += '.';
-        path += std::to_string(args.integer(args.position(id)));
-    }
-    return path;
-}
-
 int commandLayerDelete(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    return delete_layer(m.services.get<LayerService>(), m.errors, numberedPath(m.args, "layerdelete"));
+    return delete_layer(m.services.get<LayerService>(), m.errors, numberedLayerName(m.args, "layerdelete"));
 }
 
 int commandLayerQuery(ScriptMachine& m) {
@@ -65,7 +51,7 @@ int commandLayerQuery(ScriptMachine& m) {
     const ArgumentSlots& args = m.args;
     LayerQueryRequest request;
     request.commandName = m.currentCommandName();
-    request.path = numberedPath(args, "layerinfo");
+    request.path = numberedLayerName(args, "layerinfo");
     constexpr std::uint8_t kResult = argumentId("layerinfo", "result");
     for (std::size_t id = 2; id < LayerQueryRequest::kArguments; ++id)
         if (id != kResult && args.has(static_cast<std::uint32_t>(id)))
