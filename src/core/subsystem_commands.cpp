@@ -5,6 +5,7 @@
 #include "graphics/image_loader.hpp"
 #include "graphics/layer_commands.hpp"
 #include "graphics/layer_service.hpp"
+#include "plugins/animation_command.hpp"
 #include "save/save_command_handlers.hpp"
 #include "save/save_service.hpp"
 #include "script/script_machine.hpp"
@@ -27,6 +28,7 @@ void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     machine.services.provide(*engine.dataFiles);
     machine.services.provide(engine.supportLibraries);
     sound::installSoundCommands(machine.commands, machine.services, engine.sound());
+    plugins::installAnimationCommand(machine.commands);
     save::installSaveCommands(machine.commands, machine.services, machine.variables.system(), engine.saves());
 }
 

@@ -10,6 +10,7 @@
 #include "base/cp932.hpp"
 #include "graphics/layer_commands.hpp"
 #include "graphics/layer_service.hpp"
+#include "plugins/animation_command.hpp"
 #include "script/assembled_script_fixture.hpp"
 #include "support/recording_message_sink.hpp"
 
@@ -40,6 +41,7 @@ class LayerRun {
         });
         EXPECT_TRUE(rig.assemble(test::AssembledScript{declarations, kScript.afterBody}.sourceOf(body)));
         installLayerCommands(rig.machine.commands, rig.machine.services, layers);
+        plugins::installAnimationCommand(rig.machine.commands);
         EXPECT_TRUE(rig.loadAssembled());
         for (int i = 0; i < frames; ++i) frame();
     }
@@ -336,6 +338,25 @@ TEST(LayerDelete, DeletingANestedSetRepaintsWhereItsLayersWere) {
     EXPECT_EQ(run.node("W0/s", true), nullptr);
     EXPECT_EQ(main.ownBuffer.row(6)[6], 0u);
     EXPECT_EQ(main.ownBuffer.row(21)[21], 0u);
+}
+
+}  // namespace
+}  // namespace qalen::graphics
+
+namespace qalen::graphics {
+namespace {
+
+// The animation players never exist here: the command checks its arguments and changes nothing, and a layer
+// that does not exist is not an error.
+TEST(AnimationCommand, WithoutPlayersItOnlyChecksItsArguments) {
+    LayerRun run(
+        "    layer path=\"a\", file=\"x\", order=1\n"
+        "    emote layer=\"a\", setting1=5000, operation=1, motion=\"walk\", mode=1\n"
+        "    emote layer=\"missing\", single=1\n"
+        "    done = 1\n",
+        1, "var int done @1000\n");
+    EXPECT_TRUE(run.codes().empty());
+    EXPECT_EQ(run.rig.integer(1000), 1);
 }
 
 }  // namespace
