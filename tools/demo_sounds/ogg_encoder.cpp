@@ -7,7 +7,7 @@
 
 namespace demo_sounds {
 
-qalen::Bytes encodeOggVorbis(const Sound& sound, float quality) {
+qalen::Bytes encodeOggVorbis(const Sound& sound, float quality, int serial) {
     qalen::Bytes out;
     auto appendPage = [&](const ogg_page& page) {
         out.insert(out.end(), page.header, page.header + page.header_len);
@@ -26,7 +26,7 @@ qalen::Bytes encodeOggVorbis(const Sound& sound, float quality) {
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
     ogg_packet header, comments, codebooks;
     vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
     ogg_stream_packetin(&os, &header);

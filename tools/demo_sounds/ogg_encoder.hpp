@@ -6,7 +6,7 @@
 
 namespace demo_sounds {
 
-// The whole file; empty when the encoder refuses the format.
-qalen::Bytes encodeOggVorbis(const Sound& sound, float quality);
+// The whole file, one logical stream with the given serial number; empty when the encoder refuses the format.
+qalen::Bytes encodeOggVorbis(const Sound& sound, float quality, int serial = 1);
 
 }  // namespace demo_sounds
