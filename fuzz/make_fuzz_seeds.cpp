@@ -35,38 +35,38 @@ int main(int argc, char** argv) {
     const auto libs = qalen::data::linkedSupportLibraries();
 
     for (int bits : {1, 4, 8, 24, 32}) {
-        fixtures::BmpSpec spec;
-        spec.bits = bits;
-        spec.width = 7;
+        fixtures::BmpLayout layout;
+        layout.bits = bits;
+        layout.width = 7;
         if (bits <= 8) {
-            spec.palette = fixtures::gif_palette(1 << bits);
-            spec.value = [bits](int x, int y) { return static_cast<std::uint32_t>(x + y) % (1u << bits); };
+            layout.palette = fixtures::gif_palette(1 << bits);
+            layout.value = [bits](int x, int y) { return static_cast<std::uint32_t>(x + y) % (1u << bits); };
         }
-        write(out, "bmp", "depth" + std::to_string(bits) + ".bmp", fixtures::make_bmp(spec));
+        write(out, "bmp", "depth" + std::to_string(bits) + ".bmp", fixtures::make_bmp(layout));
     }
 
-    fixtures::GifSpec gif;
+    fixtures::GifLayout gif;
     gif.width = 12;
     gif.height = 9;
     gif.globalColours = fixtures::gif_palette(16);
     gif.loopCount = 0;
-    fixtures::GifFrameSpec frame = fixtures::gif_frame(2, 1, 9, 8, true);
+    fixtures::GifFrameLayout frame = fixtures::gif_frame(2, 1, 9, 8, true);
     frame.transparentIndex = 3;
     frame.delay = 10;
     gif.frames = {frame, fixtures::gif_frame(0, 0, 12, 9)};
     write(out, "gif", "animated.gif", fixtures::make_gif(gif));
-    fixtures::GifSpec plain;
+    fixtures::GifLayout plain;
     plain.globalColours = fixtures::gif_palette(16);
     write(out, "gif", "plain.gif", fixtures::make_gif(plain));
 
     auto rgba = [](int x, int y) { return fixtures::test_pixel(x, y); };
-    fixtures::PngSpec png;
+    fixtures::PngLayout png;
     png.value = rgba;
     write(out, "png", "rgba.png", fixtures::make_png(png));
     png.interlace = true;
     png.bitDepth = 16;
     write(out, "png", "rgba16_interlaced.png", fixtures::make_png(png));
-    fixtures::PngSpec palette;
+    fixtures::PngLayout palette;
     palette.colourType = PNG_COLOR_TYPE_PALETTE;
     palette.bitDepth = 4;
     palette.palette = fixtures::gif_palette(16);

@@ -7,7 +7,7 @@ namespace qalen::graphics {
 namespace {
 
 using data::FileType;
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::DecodeRig;
 using testing::make_bmp;
 using testing::pixels_of;
@@ -29,17 +29,17 @@ TEST(BmpDecoder, EachDepthDecodesTopDownWithItsAlphaRule) {
     for (const Case& c : {Case{1, 2, 13, false}, Case{4, 16, 7, false}, Case{8, 256, 5, false},
                           Case{24, 0, 5, false}, Case{32, 0, 3, true}}) {
         SCOPED_TRACE(c.bits);
-        BmpSpec spec;
-        spec.bits = c.bits;
-        spec.width = c.width;
-        spec.height = 3;
-        spec.palette = grey_palette(c.paletteSize);
+        BmpLayout layout;
+        layout.bits = c.bits;
+        layout.width = c.width;
+        layout.height = 3;
+        layout.palette = grey_palette(c.paletteSize);
         if (c.paletteSize)
-            spec.value = [&](int x, int y) {
+            layout.value = [&](int x, int y) {
                 return static_cast<std::uint32_t>((x + 3 * y) % c.paletteSize);
             };
         DecodeRig rig;
-        auto image = rig.decode(FileType::Bmp, make_bmp(spec));
+        auto image = rig.decode(FileType::Bmp, make_bmp(layout));
         ASSERT_TRUE(image);
         EXPECT_TRUE(rig.errors.reports.empty());
         EXPECT_EQ(image->hasAlpha, c.hasAlpha);
@@ -47,8 +47,8 @@ TEST(BmpDecoder, EachDepthDecodesTopDownWithItsAlphaRule) {
         ASSERT_EQ(image->pixels.height(), 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < c.width; ++x) {
-                const std::uint32_t v = spec.value(x, y);
-                std::uint32_t expected = c.paletteSize  ? (spec.palette[v] | 0xFF000000u)
+                const std::uint32_t v = layout.value(x, y);
+                std::uint32_t expected = c.paletteSize  ? (layout.palette[v] | 0xFF000000u)
                                          : c.bits == 24 ? (v | 0xFF000000u)
                                                         : v;
                 EXPECT_EQ(image->pixels.row(y)[x], expected) << x << "," << y;
@@ -57,11 +57,11 @@ TEST(BmpDecoder, EachDepthDecodesTopDownWithItsAlphaRule) {
 }
 
 TEST(BmpDecoder, TheFirstFileRowIsTheBottomRow) {
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = 2;
-    spec.bits = 24;
-    Bytes file = make_bmp(spec);
+    BmpLayout layout;
+    layout.width = 1;
+    layout.height = 2;
+    layout.bits = 24;
+    Bytes file = make_bmp(layout);
     // Rows of 4 bytes from offset 54: the first is the picture's bottom row.
     file[54] = 0x11, file[55] = 0x22, file[56] = 0x33;
     file[58] = 0x44, file[59] = 0x55, file[60] = 0x66;
@@ -72,24 +72,25 @@ TEST(BmpDecoder, TheFirstFileRowIsTheBottomRow) {
 }
 
 TEST(BmpDecoder, PaletteIndicesPastTheUsedColoursAreTransparentBlack) {
-    BmpSpec spec;
-    spec.bits = 8;
-    spec.width = 4;
-    spec.height = 1;
-    spec.palette = grey_palette(2);
-    spec.usedColours = 2;
-    spec.value = [](int x, int) { return static_cast<std::uint32_t>(x * 100); };  // 0, 100, 200, 300 & 0xFF
+    BmpLayout layout;
+    layout.bits = 8;
+    layout.width = 4;
+    layout.height = 1;
+    layout.palette = grey_palette(2);
+    layout.usedColours = 2;
+    layout.value = [](int x, int) { return static_cast<std::uint32_t>(x * 100); };  // 0, 100, 200, 300 & 0xFF
     DecodeRig rig;
-    auto image = rig.decode(FileType::Bmp, make_bmp(spec));
+    auto image = rig.decode(FileType::Bmp, make_bmp(layout));
     ASSERT_TRUE(image);
-    EXPECT_EQ(pixels_of(image->pixels), (std::vector<std::uint32_t>{spec.palette[0] | 0xFF000000u, 0, 0, 0}));
+    EXPECT_EQ(pixels_of(image->pixels),
+              (std::vector<std::uint32_t>{layout.palette[0] | 0xFF000000u, 0, 0, 0}));
 }
 
 TEST(BmpDecoder, OtherDepthsGiveATransparentPicture) {
-    BmpSpec spec;
-    spec.bits = 16;
+    BmpLayout layout;
+    layout.bits = 16;
     DecodeRig rig;
-    auto image = rig.decode(FileType::Bmp, make_bmp(spec));
+    auto image = rig.decode(FileType::Bmp, make_bmp(layout));
     ASSERT_TRUE(image);
     EXPECT_TRUE(image->hasAlpha);
     EXPECT_EQ(pixels_of(image->pixels), std::vector<std::uint32_t>(12, 0));
@@ -100,13 +101,13 @@ TEST(BmpDecoder, EachRefusalHasItsError) {
         for (int i = 0; i < bytes; ++i) file.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
         return file;
     };
-    BmpSpec indexed;
+    BmpLayout indexed;
     indexed.bits = 8;
     indexed.palette = grey_palette(256);
     indexed.value = [](int x, int) { return static_cast<std::uint32_t>(x); };
-    const Bytes rgb = make_bmp(BmpSpec{});
+    const Bytes rgb = make_bmp(BmpLayout{});
     const Bytes pal = make_bmp(indexed);
-    BmpSpec four = indexed;
+    BmpLayout four = indexed;
     four.bits = 4;
     four.palette = grey_palette(16);
     struct Case {

@@ -10,8 +10,8 @@ namespace {
 using data::FileType;
 using testing::DecodeRig;
 using testing::gif_palette;
-using testing::GifFrameSpec;
-using testing::GifSpec;
+using testing::GifFrameLayout;
+using testing::GifLayout;
 using testing::make_gif;
 
 // giflib's reading of the same file: each frame's indices (de-interlaced) and placement.
@@ -50,30 +50,30 @@ std::vector<OracleFrame> giflib_frames(const Bytes& file) {
 }
 
 TEST(GifDecoder, FramesMatchGiflibsIndexArrays) {
-    GifSpec plain;
+    GifLayout plain;
     plain.globalColours = gif_palette(16);
-    GifSpec interlaced = plain;
+    GifLayout interlaced = plain;
     interlaced.width = 7;
     interlaced.height = 19;
     interlaced.frames = {testing::gif_frame(0, 0, 7, 19, true)};
     // 256 colours of noise over 300 x 200: the code table fills and is cleared many times.
-    GifSpec fullTable;
+    GifLayout fullTable;
     fullTable.width = 300;
     fullTable.height = 200;
     fullTable.globalColours = gif_palette(256);
-    GifFrameSpec noise = testing::gif_frame(0, 0, 300, 200);
+    GifFrameLayout noise = testing::gif_frame(0, 0, 300, 200);
     noise.index = [](int x, int y) { return static_cast<int>(testing::test_pixel(x, y) & 0xFF); };
     fullTable.frames = {noise};
     // A long run: the strings grow to the table's longest.
-    GifSpec runs = fullTable;
+    GifLayout runs = fullTable;
     runs.frames[0].index = [](int x, int y) { return (x / 150 + y / 50) % 4; };
-    GifSpec animated;
+    GifLayout animated;
     animated.width = 16;
     animated.height = 16;
     animated.globalColours = gif_palette(4);
     animated.loopCount = 0;
     for (int i = 0; i < 40; ++i) {
-        GifFrameSpec f = testing::gif_frame(i % 5, i % 3, 8 + i % 8, 4 + i % 12, i % 2 == 1);
+        GifFrameLayout f = testing::gif_frame(i % 5, i % 3, 8 + i % 8, 4 + i % 12, i % 2 == 1);
         f.delay = i;
         f.disposal = i % 4;
         f.transparentIndex = i % 2 == 0 ? std::optional<int>(1) : std::nullopt;
@@ -84,12 +84,12 @@ TEST(GifDecoder, FramesMatchGiflibsIndexArrays) {
     animated.frames.erase(animated.frames.begin());  // the default first frame does not fit 4 colours
     struct Case {
         const char* name;
-        GifSpec spec;
+        GifLayout layout;
     };
     for (const Case& c : {Case{"plain", plain}, Case{"interlaced", interlaced}, Case{"full table", fullTable},
                           Case{"long runs", runs}, Case{"animated", animated}}) {
         SCOPED_TRACE(c.name);
-        const Bytes file = make_gif(c.spec);
+        const Bytes file = make_gif(c.layout);
         const std::vector<OracleFrame> oracle = giflib_frames(file);
         DecodeRig rig;
         auto image = rig.decode(FileType::Gif, file);
@@ -108,19 +108,19 @@ TEST(GifDecoder, FramesMatchGiflibsIndexArrays) {
 }
 
 TEST(GifDecoder, FramesKeepTheirControlValuesLoopCountAndColourTable) {
-    GifSpec spec;
-    spec.globalColours = gif_palette(4);
-    spec.loopCount = 7;
-    GifFrameSpec first;
+    GifLayout layout;
+    layout.globalColours = gif_palette(4);
+    layout.loopCount = 7;
+    GifFrameLayout first;
     first.index = [](int x, int) { return x % 4; };
-    GifFrameSpec second = first;
+    GifFrameLayout second = first;
     second.delay = 25;
     second.disposal = 2;
     second.transparentIndex = 3;
     second.localColours = gif_palette(8);
-    spec.frames = {first, second, first};
+    layout.frames = {first, second, first};
     DecodeRig rig;
-    auto image = rig.decode(FileType::Gif, make_gif(spec));
+    auto image = rig.decode(FileType::Gif, make_gif(layout));
     ASSERT_TRUE(image);
     const GifFrameTable& frames = *image->gifFrames;
     ASSERT_EQ(frames.size(), 3u);
@@ -138,16 +138,16 @@ TEST(GifDecoder, FramesKeepTheirControlValuesLoopCountAndColourTable) {
 }
 
 TEST(GifDecoder, FrameZeroIsDrawnAtItsPlaceClippedAndTransparentWhereItsIndexSaysSo) {
-    GifSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    spec.globalColours = gif_palette(4);
-    GifFrameSpec frame = testing::gif_frame(10, 20, 25, 15);  // reaches past the screen on both sides
+    GifLayout layout;
+    layout.width = 40;
+    layout.height = 30;
+    layout.globalColours = gif_palette(4);
+    GifFrameLayout frame = testing::gif_frame(10, 20, 25, 15);  // reaches past the screen on both sides
     frame.transparentIndex = 2;
     frame.index = [](int x, int y) { return (x + y) % 4; };
-    spec.frames = {frame};
+    layout.frames = {frame};
     DecodeRig rig;
-    auto image = rig.decode(FileType::Gif, make_gif(spec));
+    auto image = rig.decode(FileType::Gif, make_gif(layout));
     ASSERT_TRUE(image);
     EXPECT_TRUE(image->hasAlpha);
     const auto colours = gif_palette(4);
@@ -163,18 +163,18 @@ TEST(GifDecoder, FrameZeroIsDrawnAtItsPlaceClippedAndTransparentWhereItsIndexSay
 }
 
 TEST(GifDecoder, AnOpaqueFrameCoveringTheScreenHasNoAlpha) {
-    GifSpec spec;
-    spec.globalColours = gif_palette(16);
+    GifLayout layout;
+    layout.globalColours = gif_palette(16);
     DecodeRig rig;
-    auto image = rig.decode(FileType::Gif, make_gif(spec));
+    auto image = rig.decode(FileType::Gif, make_gif(layout));
     ASSERT_TRUE(image);
     EXPECT_FALSE(image->hasAlpha);
 }
 
 TEST(GifDecoder, AFileWithoutItsTrailerStillShowsFrameZero) {
-    GifSpec spec;
-    spec.globalColours = gif_palette(16);
-    Bytes file = make_gif(spec);
+    GifLayout layout;
+    layout.globalColours = gif_palette(16);
+    Bytes file = make_gif(layout);
     ASSERT_EQ(file.back(), ';');
     file.pop_back();
     DecodeRig rig;
@@ -182,9 +182,9 @@ TEST(GifDecoder, AFileWithoutItsTrailerStillShowsFrameZero) {
 }
 
 TEST(GifDecoder, RefusalsReportTheirErrors) {
-    GifSpec spec;
-    spec.globalColours = gif_palette(4);
-    const Bytes good = make_gif(spec);
+    GifLayout layout;
+    layout.globalColours = gif_palette(4);
+    const Bytes good = make_gif(layout);
     // The image descriptor follows the 13-byte screen and the 12-byte table; its LZW code size byte is 10 on.
     const std::size_t descriptor = 13 + 12;
     ASSERT_EQ(good[descriptor], ',');

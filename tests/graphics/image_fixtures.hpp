@@ -89,7 +89,7 @@ inline std::vector<std::uint32_t> pixels_of(const PixelBuffer& picture) {
 }
 
 // --- BMP ---
-struct BmpSpec {
+struct BmpLayout {
     int width = 4;
     int height = 3;
     int bits = 24;                       // 1, 4, 8, 16, 24 or 32
@@ -101,7 +101,7 @@ struct BmpSpec {
 };
 
 // Rows bottom-up, each padded to 4 bytes; the palette directly after the 40-byte header.
-inline Bytes make_bmp(const BmpSpec& s) {
+inline Bytes make_bmp(const BmpLayout& s) {
     const std::size_t stride = (static_cast<std::size_t>(s.width) * s.bits + 31) / 32 * 4;
     const std::size_t offset = 54 + s.palette.size() * 4;
     Bytes out{'B', 'M'};
@@ -139,7 +139,7 @@ inline Bytes make_bmp(const BmpSpec& s) {
 }
 
 // --- GIF (through giflib's encoder) ---
-struct GifFrameSpec {
+struct GifFrameLayout {
     int left = 0, top = 0, width = 4, height = 3;
     bool interlace = false;
     std::optional<int> transparentIndex;  // a graphic control block before the frame when set (or delay set)
@@ -148,16 +148,16 @@ struct GifFrameSpec {
     std::vector<std::uint32_t> localColours;  // 0xRRGGBB; empty for none
     std::function<int(int, int)> index = [](int x, int y) { return (x * 3 + y * 5) % 16; };
 };
-inline GifFrameSpec gif_frame(int left, int top, int width, int height, bool interlace = false) {
-    GifFrameSpec f;
+inline GifFrameLayout gif_frame(int left, int top, int width, int height, bool interlace = false) {
+    GifFrameLayout f;
     f.left = left, f.top = top, f.width = width, f.height = height, f.interlace = interlace;
     return f;
 }
-struct GifSpec {
+struct GifLayout {
     int width = 4, height = 3;
     std::vector<std::uint32_t> globalColours;  // 0xRRGGBB, a power of two entries (or empty)
     std::optional<int> loopCount;              // a looping application extension when set
-    std::vector<GifFrameSpec> frames{GifFrameSpec{}};
+    std::vector<GifFrameLayout> frames{GifFrameLayout{}};
 };
 
 inline ColorMapObject* gif_map(const std::vector<std::uint32_t>& colours) {
@@ -175,7 +175,7 @@ inline std::vector<std::uint32_t> gif_palette(int count) {
     return out;
 }
 
-inline Bytes make_gif(const GifSpec& spec) {
+inline Bytes make_gif(const GifLayout& layout) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(
@@ -187,18 +187,18 @@ inline Bytes make_gif(const GifSpec& spec) {
         },
         &error);
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = gif_map(spec.globalColours);
-    EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, global);
+    ColorMapObject* global = gif_map(layout.globalColours);
+    EGifPutScreenDesc(gif, layout.width, layout.height, 8, 0, global);
     GifFreeMapObject(global);
-    if (spec.loopCount) {
+    if (layout.loopCount) {
         EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
-        const unsigned char loop[3] = {1, static_cast<unsigned char>(*spec.loopCount & 0xFF),
-                                       static_cast<unsigned char>(*spec.loopCount >> 8)};
+        const unsigned char loop[3] = {1, static_cast<unsigned char>(*layout.loopCount & 0xFF),
+                                       static_cast<unsigned char>(*layout.loopCount >> 8)};
         EGifPutExtensionBlock(gif, 3, loop);
         EGifPutExtensionTrailer(gif);
     }
-    for (const GifFrameSpec& f : spec.frames) {
+    for (const GifFrameLayout& f : layout.frames) {
         if (f.transparentIndex || f.delay || f.disposal) {
             GraphicsControlBlock gcb{};
             gcb.DisposalMode = f.disposal;
@@ -235,7 +235,7 @@ inline Bytes make_gif(const GifSpec& spec) {
 }
 
 // --- PNG (libpng's writer) ---
-struct PngSpec {
+struct PngLayout {
     int width = 5, height = 4;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     int bitDepth = 8;
@@ -246,7 +246,7 @@ struct PngSpec {
     std::function<std::uint32_t(int, int)> value;    // pixel 0xAARRGGBB (grey: low byte; palette: index)
 };
 
-inline Bytes make_png(const PngSpec& s) {
+inline Bytes make_png(const PngLayout& s) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);

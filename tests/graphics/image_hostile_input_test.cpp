@@ -38,7 +38,7 @@ struct HostileCase {
 
 std::vector<HostileCase> hostile_cases() {
     std::vector<HostileCase> out;
-    testing::BmpSpec bmp8;
+    testing::BmpLayout bmp8;
     bmp8.bits = 8;
     bmp8.palette = testing::gif_palette(16);
     bmp8.usedColours = 16;
@@ -48,7 +48,7 @@ std::vector<HostileCase> hostile_cases() {
         {18, 4, "width"},     {22, 4, "height"},       {26, 2, "planes"},
         {28, 2, "bit count"}, {30, 4, "compression"},  {46, 4, "used colours"}};
     out.push_back({"bmp 8-bit", FileType::Bmp, testing::make_bmp(bmp8), bmpFields});
-    testing::BmpSpec bmp1;
+    testing::BmpLayout bmp1;
     bmp1.bits = 1;
     bmp1.width = 17;
     bmp1.palette = testing::gif_palette(2);
@@ -56,12 +56,12 @@ std::vector<HostileCase> hostile_cases() {
     out.push_back({"bmp 1-bit", FileType::Bmp, testing::make_bmp(bmp1), bmpFields});
     out.push_back({"bmp 24-bit", FileType::Bmp, testing::make_bmp({}), bmpFields});
 
-    testing::GifSpec gif;
+    testing::GifLayout gif;
     gif.width = 9;
     gif.height = 7;
     gif.globalColours = testing::gif_palette(16);
     gif.loopCount = 3;
-    testing::GifFrameSpec frame = testing::gif_frame(1, 2, 8, 5, true);
+    testing::GifFrameLayout frame = testing::gif_frame(1, 2, 8, 5, true);
     frame.transparentIndex = 2;
     gif.frames = {frame, frame};
     const Bytes gifFile = testing::make_gif(gif);
@@ -82,7 +82,7 @@ std::vector<HostileCase> hostile_cases() {
                     {d + 11, 1, "sub-block size"},
                     {d - 8 + 2, 1, "control size"}}});
 
-    testing::PngSpec png;
+    testing::PngLayout png;
     png.value = [](int x, int y) { return testing::test_pixel(x, y); };
     out.push_back({"png",
                    FileType::Png,

@@ -59,11 +59,11 @@ TEST(LoadImage, EmptyAndUnknownNamesGiveThePlaceholderSilently) {
 }
 
 TEST(LoadImage, EveryTypeLoadsWithNoTransparentPixelLeftColoured) {
-    testing::BmpSpec bmp32;
+    testing::BmpLayout bmp32;
     bmp32.bits = 32;
-    testing::PngSpec png;
+    testing::PngLayout png;
     png.value = [](int x, int y) { return testing::test_pixel(x, y); };
-    testing::GifSpec gif;
+    testing::GifLayout gif;
     gif.globalColours = testing::gif_palette(16);
     gif.frames[0].transparentIndex = 3;
     const auto pixels = testing::test_picture(9, 7);
@@ -156,7 +156,7 @@ TEST(LoadImage, APackedPictureKeepsItsRecordedTypeWhateverItsName) {
 }
 
 TEST(LoadImage, ANewPictureReplacesTheFramesOfAnOldGif) {
-    testing::GifSpec gif;
+    testing::GifLayout gif;
     gif.globalColours = testing::gif_palette(16);
     gif.frames.push_back(gif.frames[0]);
     ImageGame game;

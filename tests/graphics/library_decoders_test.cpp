@@ -15,7 +15,7 @@ using data::FileType;
 using testing::DecodeRig;
 using testing::make_png;
 using testing::pixels_of;
-using testing::PngSpec;
+using testing::PngLayout;
 
 TEST(PngImages, EveryColourTypeBecomesBgraWithTheFilesOwnValues) {
     auto rgba = [](int x, int y) { return testing::test_pixel(x, y); };
@@ -26,36 +26,36 @@ TEST(PngImages, EveryColourTypeBecomesBgraWithTheFilesOwnValues) {
     auto index = [](int x, int y) { return static_cast<std::uint32_t>((x + 2 * y) % 16); };
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         bool hasAlpha;
         std::function<std::uint32_t(int, int)> expected;
     };
-    auto spec = [](int type, int depth, std::function<std::uint32_t(int, int)> value,
-                   bool interlace = false) {
-        PngSpec s;
+    auto layout = [](int type, int depth, std::function<std::uint32_t(int, int)> value,
+                     bool interlace = false) {
+        PngLayout s;
         s.colourType = type;
         s.bitDepth = depth;
         s.value = std::move(value);
         s.interlace = interlace;
         return s;
     };
-    PngSpec paletted = spec(PNG_COLOR_TYPE_PALETTE, 4, index);
+    PngLayout paletted = layout(PNG_COLOR_TYPE_PALETTE, 4, index);
     paletted.palette = palette;
-    PngSpec palettedAlpha = paletted;
+    PngLayout palettedAlpha = paletted;
     palettedAlpha.paletteAlpha = {0, 0x40, 0xFF, 0x80};
-    PngSpec rgbKey = spec(PNG_COLOR_TYPE_RGB, 8, rgba);
+    PngLayout rgbKey = layout(PNG_COLOR_TYPE_RGB, 8, rgba);
     rgbKey.transparentColour = testing::test_pixel(1, 1) & 0xFFFFFF;
     const Case cases[] = {
-        {"rgb", spec(PNG_COLOR_TYPE_RGB, 8, rgba), false,
+        {"rgb", layout(PNG_COLOR_TYPE_RGB, 8, rgba), false,
          [&](int x, int y) { return rgba(x, y) | 0xFF000000u; }},
-        {"rgba", spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba), true, rgba},
-        {"rgba 16-bit", spec(PNG_COLOR_TYPE_RGB_ALPHA, 16, rgba), true, rgba},
-        {"rgba interlaced", spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba, true), true, rgba},
-        {"grey", spec(PNG_COLOR_TYPE_GRAY, 8, grey), false,
+        {"rgba", layout(PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba), true, rgba},
+        {"rgba 16-bit", layout(PNG_COLOR_TYPE_RGB_ALPHA, 16, rgba), true, rgba},
+        {"rgba interlaced", layout(PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba, true), true, rgba},
+        {"grey", layout(PNG_COLOR_TYPE_GRAY, 8, grey), false,
          [&](int x, int y) { return (grey(x, y) & 0xFF) * 0x010101u | 0xFF000000u; }},
-        {"grey 16-bit interlaced", spec(PNG_COLOR_TYPE_GRAY, 16, grey, true), false,
+        {"grey 16-bit interlaced", layout(PNG_COLOR_TYPE_GRAY, 16, grey, true), false,
          [&](int x, int y) { return (grey(x, y) & 0xFF) * 0x010101u | 0xFF000000u; }},
-        {"grey and alpha", spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, grey), true,
+        {"grey and alpha", layout(PNG_COLOR_TYPE_GRAY_ALPHA, 8, grey), true,
          [&](int x, int y) { return (grey(x, y) & 0xFF) * 0x010101u | 0x7F000000u; }},
         {"palette", paletted, false, [&](int x, int y) { return palette[index(x, y)] | 0xFF000000u; }},
         {"palette and tRNS", palettedAlpha, true,
@@ -74,23 +74,23 @@ TEST(PngImages, EveryColourTypeBecomesBgraWithTheFilesOwnValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DecodeRig rig;
-        auto image = rig.decode(FileType::Png, make_png(c.spec));
+        auto image = rig.decode(FileType::Png, make_png(c.layout));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->hasAlpha, c.hasAlpha);
-        ASSERT_EQ(image->pixels.width(), c.spec.width);
-        ASSERT_EQ(image->pixels.height(), c.spec.height);
-        for (int y = 0; y < c.spec.height; ++y)
-            for (int x = 0; x < c.spec.width; ++x)
+        ASSERT_EQ(image->pixels.width(), c.layout.width);
+        ASSERT_EQ(image->pixels.height(), c.layout.height);
+        for (int y = 0; y < c.layout.height; ++y)
+            for (int x = 0; x < c.layout.width; ++x)
                 EXPECT_EQ(image->pixels.row(y)[x], c.expected(x, y)) << x << "," << y;
     }
 }
 
 TEST(PngImages, RefusalsReportTheirErrors) {
-    PngSpec wide;
+    PngLayout wide;
     wide.width = 9000;
     wide.height = 1;
     wide.value = [](int, int) { return 0u; };
-    PngSpec small;
+    PngLayout small;
     small.value = [](int x, int y) { return testing::test_pixel(x, y); };
     Bytes damaged = make_png(small);
     damaged.resize(damaged.size() - 30);  // the image data cut short
