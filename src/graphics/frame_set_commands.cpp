@@ -2,12 +2,12 @@
 // read its frame count or header values (111).
 #include "base/error_codes.hpp"
 #include "data/data_files.hpp"
-#include "graphics/command_arguments.hpp"
 #include "graphics/dirty_regions.hpp"
 #include "graphics/frame_set.hpp"
 #include "graphics/layer_commands.hpp"
 #include "graphics/layer_service.hpp"
 #include "objects/object_path.hpp"
+#include "script/command_rows.hpp"
 #include "script/result_store.hpp"
 #include "script/script_machine.hpp"
 
@@ -17,7 +17,8 @@ namespace {
 
 // The image layer the command names, or null after reporting (a path error, or 101250 for no such layer).
 ObjectNode* namedImageLayer(ScriptMachine& m, std::string_view command) {
-    const std::string name = numberedLayerName(m.args, command, "layer");
+    const std::string name =
+        m.args.numberedName(argumentId(command, "layer"), argumentId(command, "number")).value_or("");
     std::string path;
     if (parse_layer_path(path, name, "W0", false, m.errors) == PathKind::Invalid) return nullptr;
     ObjectNode* node = m.services.get<LayerService>().tree().find_node(path, false);
@@ -40,7 +41,7 @@ int commandFrameSet(ScriptMachine& m) {
     LayerService& layers = m.services.get<LayerService>();
     LayerRecord& record = *layer_of(*node);
     const DecodeContext context = decodeContext(m, layers);
-    const std::optional<std::string> file = textArgument(m.args, argumentId("frameset", "file"));
+    const std::optional<std::string> file = m.args.textOf(argumentId("frameset", "file"));
     if (file && attach_frame_set(context, m.services.get<data::DataFiles>(), record, *file) ==
                     FrameSetAttachResult::Failed)
         return -1;

@@ -1,6 +1,5 @@
 #include "graphics/layer_commands.hpp"
 
-#include "graphics/command_arguments.hpp"
 #include "graphics/layer_command.hpp"
 #include "graphics/layer_query.hpp"
 #include "graphics/layer_service.hpp"
@@ -25,17 +24,17 @@ int commandLayer(ScriptMachine& m) {
     const ArgumentSlots& args = m.args;
     LayerRequest request;
     request.commandName = m.currentCommandName();
-    request.path = textArgument(args, argumentId("layer", "path")).value_or("");
+    request.path = args.textOf(argumentId("layer", "path")).value_or("");
     for (std::size_t id = 1; id < LayerRequest::kArguments; ++id) {
         if (isTextArgument(id) || !args.has(static_cast<std::uint32_t>(id))) continue;
         const int position = args.position(static_cast<std::uint32_t>(id));
         request.numbers[id] = OperatedValue{args.extra(position), args.integer(position)};
     }
-    request.file = textArgument(args, argumentId("layer", "file"));
-    request.share = textArgument(args, argumentId("layer", "share"));
-    request.alphaSource = textArgument(args, argumentId("layer", "alphasource"));
-    request.maskPath = textArgument(args, argumentId("layer", "mask"));
-    request.secondName = textArgument(args, argumentId("layer", "name2"));
+    request.file = args.textOf(argumentId("layer", "file"));
+    request.share = args.textOf(argumentId("layer", "share"));
+    request.alphaSource = args.textOf(argumentId("layer", "alphasource"));
+    request.maskPath = args.textOf(argumentId("layer", "mask"));
+    request.secondName = args.textOf(argumentId("layer", "name2"));
     LayerCommandContext context{m.errors, layers.messages(), m.commandSwitches[1] != 0, layers.frame(),
                                 [&m] { m.host.requestQuit(); }};
     return run_layer_command(layers, context, request);
@@ -43,7 +42,10 @@ int commandLayer(ScriptMachine& m) {
 
 int commandLayerDelete(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    return delete_layer(m.services.get<LayerService>(), m.errors, numberedLayerName(m.args, "layerdelete"));
+    return delete_layer(
+        m.services.get<LayerService>(), m.errors,
+        m.args.numberedName(argumentId("layerdelete", "path"), argumentId("layerdelete", "number"))
+            .value_or(""));
 }
 
 int commandLayerQuery(ScriptMachine& m) {
@@ -51,7 +53,8 @@ int commandLayerQuery(ScriptMachine& m) {
     const ArgumentSlots& args = m.args;
     LayerQueryRequest request;
     request.commandName = m.currentCommandName();
-    request.path = numberedLayerName(args, "layerinfo");
+    request.path =
+        args.numberedName(argumentId("layerinfo", "path"), argumentId("layerinfo", "number")).value_or("");
     constexpr std::uint8_t kResult = argumentId("layerinfo", "result");
     for (std::size_t id = 2; id < LayerQueryRequest::kArguments; ++id)
         if (id != kResult && args.has(static_cast<std::uint32_t>(id)))

@@ -46,26 +46,6 @@ std::optional<NamedArgument<std::string>> textArgument(const ArgumentSlots& args
     return NamedArgument<std::string>{std::string(args.text(position)), argumentName(args, position)};
 }
 
-std::optional<VariableRef> variableArgument(const ArgumentSlots& args, std::uint8_t id) {
-    const int position = args.position(id);
-    if (!position) return std::nullopt;
-    return args.report(position);
-}
-
-// A layer name, followed by ".N" when a number is given with it.
-std::optional<std::string> layerArgument(const ArgumentSlots& args, std::uint8_t nameId,
-                                         std::uint8_t numberId) {
-    const int position = args.position(nameId);
-    if (!position) return std::nullopt;
-    std::string path(args.text(position));
-    if (const int number = args.position(numberId)) {
-        const std::string digits = std::to_string(args.integer(number));
-        path.push_back('.');
-        path.append(digits);
-    }
-    return path;
-}
-
 // The last selector given decides: selectors 1..4 are the classes of integer variables, 5..8 of doubles,
 // 9..12 of texts.
 std::optional<std::pair<std::uint8_t, ValueKind>> groupArgument(const ArgumentSlots& args) {
@@ -88,8 +68,8 @@ int commandSave(ScriptMachine& m) {
     request.fileName = textArgument(args, kSaveFileId);
     request.row = numberArgument(args, kSaveRowId);
     request.dno = numberArgument(args, kSaveDnoId);
-    request.source = variableArgument(args, kSaveSourceId);
-    request.layer = layerArgument(args, kSaveLayerId, kSaveLayerNumberId);
+    request.source = args.reportOf(kSaveSourceId);
+    request.layer = args.numberedName(kSaveLayerId, kSaveLayerNumberId);
     request.group = groupArgument(args);
     CommandContext context = contextOf(m);
     return runSave(request, m.services.get<SaveService>(), context);
@@ -102,8 +82,8 @@ int commandLoad(ScriptMachine& m) {
     request.fileName = textArgument(args, kLoadFileId);
     request.row = numberArgument(args, kLoadRowId);
     request.dno = numberArgument(args, kLoadDnoId);
-    request.target = variableArgument(args, kLoadTargetId);
-    request.layer = layerArgument(args, kLoadLayerId, kLoadLayerNumberId);
+    request.target = args.reportOf(kLoadTargetId);
+    request.layer = args.numberedName(kLoadLayerId, kLoadLayerNumberId);
     CommandContext context = contextOf(m);
     return runLoad(request, m.services.get<SaveService>(), context);
 }
@@ -122,7 +102,7 @@ int commandRegistryRead(ScriptMachine& m) {
         request.keyPath = key->value;
     if (std::optional<NamedArgument<std::string>> value = textArgument(args, kRegistryValueId))
         request.valueName = value->value;
-    request.target = variableArgument(args, kRegistryTargetId);
+    request.target = args.reportOf(kRegistryTargetId);
     return runRegistryRead(request, m.services.get<SaveService>().registry(), m.variables);
 }
 

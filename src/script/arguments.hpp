@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,31 @@ class ArgumentSlots {
     std::uint8_t extra(int position) const { return slot(position).record->extra; }
     const VariableRef& report(int position) const { return slot(position).report; }
     int count() const { return count_; }
+
+    // The same by argument id, empty when the argument was not given.
+    std::optional<std::int64_t> integerOf(std::uint32_t argumentId) const {
+        const int p = position(argumentId);
+        return p ? std::optional<std::int64_t>(integer(p)) : std::nullopt;
+    }
+    std::optional<std::string> textOf(std::uint32_t argumentId) const {
+        const int p = position(argumentId);
+        return p ? std::optional<std::string>(std::string(text(p))) : std::nullopt;
+    }
+    // The element a variable argument named (the evaluator's report of its expression).
+    std::optional<VariableRef> reportOf(std::uint32_t argumentId) const {
+        const int p = position(argumentId);
+        return p ? std::optional<VariableRef>(report(p)) : std::nullopt;
+    }
+    // An object name (text argument `nameId`) followed by "." and the number of `numberId` when that is
+    // given, as the layer, frame set and save commands name layers; empty when the name is not given.
+    std::optional<std::string> numberedName(std::uint32_t nameId, std::uint32_t numberId) const {
+        std::optional<std::string> name = textOf(nameId);
+        if (name && has(numberId)) {
+            name->push_back('.');
+            name->append(std::to_string(integer(position(numberId))));
+        }
+        return name;
+    }
 
   private:
     friend int prepareArguments(ScriptMachine& machine, bool standardTextEvaluator);

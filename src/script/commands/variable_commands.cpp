@@ -12,25 +12,6 @@ namespace qalen {
 
 namespace {
 
-// The argument's integer value, or `fallback` when the argument is absent.
-std::int64_t integerOr(const ArgumentSlots& args, std::uint8_t id, std::int64_t fallback) {
-    const int position = args.position(id);
-    return position ? args.integer(position) : fallback;
-}
-
-std::optional<std::int64_t> optionalInteger(const ArgumentSlots& args, std::uint8_t id) {
-    const int position = args.position(id);
-    if (!position) return std::nullopt;
-    return args.integer(position);
-}
-
-// The element an argument named (the evaluator's report of its expression).
-std::optional<VariableRef> namedElement(const ArgumentSlots& args, std::uint8_t id) {
-    const int position = args.position(id);
-    if (!position) return std::nullopt;
-    return args.report(position);
-}
-
 // A value expression the handler evaluates itself; a null expression when the argument is absent.
 ExpressionArgument expressionOf(const ArgumentSlots& args, std::uint8_t id) {
     const int position = args.position(id);
@@ -45,7 +26,7 @@ int commandMath(ScriptMachine& m) {
     using namespace commands;
     if (prepareArguments(m) != 0) return -1;
     const ArgumentSlots& args = m.args;
-    std::optional<VariableRef> target = namedElement(args, kMathTargetId);
+    std::optional<VariableRef> target = args.reportOf(kMathTargetId);
     if (!target) return 0;
     MathRequest request;
     request.target = *target;
@@ -59,8 +40,8 @@ int commandMath(ScriptMachine& m) {
 int commandDepthProjection(ScriptMachine& m) {
     using namespace commands;
     if (prepareArguments(m) != 0) return -1;
-    std::optional<VariableRef> integers = namedElement(m.args, kDepthIntegerArrayId);
-    std::optional<VariableRef> doubles = namedElement(m.args, kDepthDoubleArrayId);
+    std::optional<VariableRef> integers = m.args.reportOf(kDepthIntegerArrayId);
+    std::optional<VariableRef> doubles = m.args.reportOf(kDepthDoubleArrayId);
     if (!integers || !doubles) return 0;
     return runDepthProjection(m.variables, integers->number, doubles->number);
 }
@@ -70,17 +51,17 @@ int commandVariableUtility(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     const ArgumentSlots& args = m.args;
     auto has = [&](std::uint8_t id) { return args.has(id); };
-    std::optional<VariableRef> source = namedElement(args, utility_id::kSource);
+    std::optional<VariableRef> source = args.reportOf(utility_id::kSource);
     if (!source) return 0;
 
     VariableUtilityRequest request;
     request.source = *source;
-    request.destination = namedElement(args, utility_id::kDestination);
+    request.destination = args.reportOf(utility_id::kDestination);
     request.convertNumberText = has(utility_id::kConvertNumberText);
     request.substring = has(utility_id::kSubstring);
     request.deleteText = has(utility_id::kDeleteText);
-    request.start = integerOr(args, utility_id::kStart, 0);
-    request.length = integerOr(args, utility_id::kLength, 0);
+    request.start = args.integerOf(utility_id::kStart).value_or(0);
+    request.length = args.integerOf(utility_id::kLength).value_or(0);
     request.fullWidth = has(utility_id::kFullWidth);
     request.halfWidth = has(utility_id::kHalfWidth);
     request.upperAscii = has(utility_id::kUpperAscii);
@@ -89,8 +70,8 @@ int commandVariableUtility(ScriptMachine& m) {
     request.lowerLetters = has(utility_id::kLowerLetters);
     if (const int resize = args.position(utility_id::kResize))
         request.resize = VariableUtilityRequest::Resize{args.extra(resize), args.integer(resize)};
-    request.insertAt = optionalInteger(args, utility_id::kInsertElement);
-    request.deleteAt = optionalInteger(args, utility_id::kDeleteElement);
+    request.insertAt = args.integerOf(utility_id::kInsertElement);
+    request.deleteAt = args.integerOf(utility_id::kDeleteElement);
     if (has(utility_id::kReset)) request.reset = resetClassMasks(has);
 
     VariableUtilityContext context{m.variables, m.evaluator, &m.loader.definitions(), m.host};
@@ -102,8 +83,8 @@ int commandVariableInformation(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     const ArgumentSlots& args = m.args;
     auto has = [&](std::uint8_t id) { return args.has(id); };
-    std::optional<VariableRef> source = namedElement(args, information_id::kSource);
-    std::optional<VariableRef> target = namedElement(args, information_id::kTarget);
+    std::optional<VariableRef> source = args.reportOf(information_id::kSource);
+    std::optional<VariableRef> target = args.reportOf(information_id::kTarget);
     if (!source || !target) return 0;
 
     VariableInformationRequest request;
@@ -113,12 +94,12 @@ int commandVariableInformation(ScriptMachine& m) {
     request.findValue = has(information_id::kFindValue);
     request.findSmallestText = has(information_id::kFindSmallestText);
     request.firstCharacterCode = has(information_id::kFirstCharacterCode);
-    request.integerValue = integerOr(args, information_id::kIntegerValue, 0);
+    request.integerValue = args.integerOf(information_id::kIntegerValue).value_or(0);
     // The double search value arrives prepared as an integer, like every numeric argument.
-    request.doubleValue = static_cast<double>(integerOr(args, information_id::kDoubleValue, 0));
+    request.doubleValue = static_cast<double>(args.integerOf(information_id::kDoubleValue).value_or(0));
     if (const int text = args.position(information_id::kTextValue)) request.textValue = args.text(text);
-    request.start = integerOr(args, information_id::kStartIndex, 0);
-    request.end = optionalInteger(args, information_id::kEndIndex);
+    request.start = args.integerOf(information_id::kStartIndex).value_or(0);
+    request.end = args.integerOf(information_id::kEndIndex);
     if (request.question == information_id::kFirstByteKind) {
         request.commandName = m.currentCommandName();
         const ArgumentRecord& record = args.raw(args.position(information_id::kFirstByteKind));

@@ -41,9 +41,8 @@ inline constexpr std::uint8_t kQueryFirst = argumentId("soundinfo", "hasformat")
 
 // A numeric argument as the 32-bit value the commands work with.
 std::optional<std::int32_t> int32Arg(const ArgumentSlots& args, std::uint8_t id) {
-    const int position = args.position(id);
-    if (!position) return std::nullopt;
-    return static_cast<std::int32_t>(args.integer(position));
+    const std::optional<std::int64_t> value = args.integerOf(id);
+    return value ? std::optional<std::int32_t>(static_cast<std::int32_t>(*value)) : std::nullopt;
 }
 
 struct SoundPath {
