@@ -27,7 +27,13 @@ TEST(SdlClock, SleepsAtLeastAsLongAsAskedAndNeverRunsBackwards) {
     clock.sleepMs(20);
     std::uint64_t after = clock.nowMs();
     EXPECT_GE(after, before + 20);
-    EXPECT_EQ(clock.timeGetTime(), static_cast<std::uint32_t>(clock.nowMs()));
+    // timeGetTime is the millisecond clock cut to 32 bits: read between two readings of it (a millisecond may
+    // pass between the calls on a busy machine).
+    const std::uint64_t first = clock.nowMs();
+    const std::uint32_t cut = clock.timeGetTime();
+    const std::uint64_t last = clock.nowMs();
+    EXPECT_GE(cut, static_cast<std::uint32_t>(first));
+    EXPECT_LE(cut, static_cast<std::uint32_t>(last));
 }
 
 TEST(SdlClock, TickersRunOnTheirOwnThreadUntilRemoved) {
