@@ -1,13 +1,16 @@
 // Writes the fuzz targets' seed corpora with our own writers: fuzz/corpus/<target>/<name>.
 //   make_fuzz_seeds OUTPUT_FOLDER
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "core/user_settings.hpp"
 #include "graphics/image_fixtures.hpp"
 #include "graphics/qcg_writer.hpp"
 #include "qpfpack/pack_writer.hpp"
+#include "qvasm/qvasm.hpp"
 #include "save/layer_payload.hpp"
 #include "save/save_image.hpp"
 #include "save/save_records.hpp"
@@ -22,6 +25,15 @@ void write(const std::filesystem::path& folder, const std::string& target, const
     std::filesystem::create_directories(folder / target);
     std::ofstream(folder / target / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fuzz input of the targets that read several kinds of file: the byte that chooses the reader, then the
+// file.
+Bytes prefixed(std::uint8_t reader, const Bytes& file) {
+    Bytes input(file.size() + 1);
+    input[0] = reader;
+    std::copy(file.begin(), file.end(), input.begin() + 1);
+    return input;
 }
 
 }  // namespace
@@ -111,5 +123,36 @@ int main(int argc, char** argv) {
                                      pending[1]) != qalen::save::PackStatus::Ok)
         return 1;
     write(out, "save", "one_layer.sd", qalen::save::buildImage(pending));
+
+    // A small script set: each compiled file after the byte that chooses its reader.
+    const qalen::qvasm::Assembly set = qalen::qvasm::assembleToMemory(R"(var int counter = 5
+var text name = "ADD"
+script "main.src"
+SYSTEM_START:
+    counter = counter + 1
+    call ADD(1, 2)
+    call [name](3)
+    goto SYSTEM_START
+ADD:
+    return $53[1] + $53[2]
+)");
+    if (!set.ok) return 1;
+    const std::pair<const char*, std::uint8_t> readers[] = {
+        {"qvbin\\qvc.qbn", 0}, {"qvbin\\qvt.qbn", 1}, {"qvbin\\qvt_list.qbn", 2}, {"qvbin\\qvv.qbn", 3},
+        {"qvbin\\qvl.qbn", 4}, {"qvbin\\qve.qbn", 5}, {"qvbin\\qvt00000.qbn", 6}};
+    for (const auto& [name, reader] : readers) {
+        const auto file = set.files.find(name);
+        if (file == set.files.end()) continue;
+        write(out, "script", "reader" + std::to_string(reader), prefixed(reader, file->second));
+    }
+
+    // The configuration files: the compiled configuration, the user settings, a key file.
+    if (const auto config = set.files.find("qvbin\\qvcfg.qbn"); config != set.files.end())
+        write(out, "config", "qvcfg.qbn", prefixed(0, config->second));
+    write(out, "config", "qvcfg.dat", prefixed(1, qalen::writeUserSettings(qalen::UserSettings{})));
+    const std::string keyFile =
+        "[keys]\nscript-key-text = QA-LEN0502\npack-name-key = 0xC3\n"
+        "pack-length-swaps = 09:0B,0C:30\n; comment\n";
+    write(out, "config", "qalen.ini", prefixed(2, Bytes(keyFile.begin(), keyFile.end())));
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "base/cp932.hpp"
 #include "base/error_codes.hpp"
+#include "base/error_text_file.hpp"
 
 namespace qalen {
 namespace {
@@ -20,17 +21,10 @@ std::string toEngineText(std::string_view utf8) {
 }  // namespace
 
 std::optional<ErrorTextTable> ErrorTextTable::parse(ByteSpan image) {
-    ByteReader reader(image);
-    std::uint32_t count = 0;
-    if (!reader.skip(8) || !reader.u32(count) || !reader.skip(4)) return std::nullopt;
+    FileReading<ErrorTextFile> reading = readErrorTextFile(image, kMaxRecords);
+    if (!reading.complete) return std::nullopt;
     ErrorTextTable table;
-    std::size_t wanted = count < kMaxRecords ? count : kMaxRecords;
-    for (std::size_t i = 0; i < wanted; ++i) {
-        std::uint32_t code = 0;
-        std::string text;
-        if (!reader.u32(code) || !reader.cstring(text)) return std::nullopt;
-        table.records_.emplace_back(code, std::move(text));
-    }
+    table.records_ = std::move(reading.file.texts);
     return table;
 }
 

@@ -1,39 +1,27 @@
 #include "script/label_table.hpp"
 
 #include "base/hash.hpp"
+#include "script/compiled_set_files.hpp"
 
 namespace qalen {
 
-namespace {
-constexpr std::size_t kMinRecordSize = 1 + 4 + 4 + 2 + 1 + 1;  // empty name
-}  // namespace
-
 std::optional<LabelTable> LabelTable::parse(ByteSpan image, const CompiledFileContext& ctx) {
-    auto damaged = [&] {
+    FileReading<LabelFile> reading = readLabelFile(image);
+    if (!reading.complete) {
         ctx.unreadable();
         return std::nullopt;
-    };
-    ByteReader in(image);
-    std::uint32_t count = 0;
-    if (!in.skip(8) || !in.u32(count)) return damaged();
+    }
     LabelTable table;
-    for (std::uint32_t& start : table.buckets_)
-        if (!in.u32(start)) return damaged();
+    table.buckets_ = reading.file.buckets;
     // The first group always starts at the first label, whatever the file says.
     table.buckets_[0] = 0;
-    if (count > in.remaining() / kMinRecordSize) return damaged();
-
-    table.labels_.resize(count);
+    const auto count = static_cast<std::uint32_t>(reading.file.labels.size());
+    table.labels_.reserve(count);
+    for (LabelRecord& record : reading.file.labels)
+        table.labels_.push_back(Label{std::move(record.name), record.hash, record.instruction, record.script,
+                                      record.ifDepth, record.loopDepth});
     table.nextWithHash_.assign(count, count);
     table.firstWithHash_.reserve(count);
-    for (std::uint32_t number = 0; number < count; ++number) {
-        Label& label = table.labels_[number];
-        std::uint8_t nameLength = 0;
-        if (!in.u8(nameLength) || !in.text(label.name, nameLength) || !in.u32(label.hash) ||
-            !in.u32(label.instruction) || !in.u16(label.script) || !in.u8(label.ifDepth) ||
-            !in.u8(label.loopDepth))
-            return damaged();
-    }
     // Chains are built from the end, so each starts at its lowest number and runs upwards.
     for (std::uint32_t number = count; number-- > 0;) {
         auto [it, first] = table.firstWithHash_.try_emplace(table.labels_[number].hash, number);

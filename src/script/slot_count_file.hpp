@@ -7,11 +7,12 @@
 
 #include "base/byte_reader.hpp"
 #include "script/compiled_file_context.hpp"
+#include "script/compiled_set_files.hpp"
 
 namespace qalen {
 
 struct SlotCount {
-    static constexpr std::uint32_t kVersion = 555;
+    static constexpr std::uint32_t kVersion = kSlotCountVersion;
 
     std::uint32_t highestVariable = 0;  // slots 0..highestVariable exist
     std::uint32_t exposedCount = 0;     // offset 12, read by scripts

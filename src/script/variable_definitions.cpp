@@ -1,34 +1,37 @@
 #include "script/variable_definitions.hpp"
 
+#include <algorithm>
+
 #include "base/error_codes.hpp"
+#include "script/compiled_set_files.hpp"
 
 namespace qalen {
 
 namespace {
 
-bool readDefinition(ByteReader& r, VariableDefinition& d) {
-    std::uint8_t kind = 0;
-    if (!(r.u8(d.scope) && r.u8(d.varClass) && r.u16(d.ownerScript) && r.u16(d.number) && r.u8(kind) &&
-          r.u8(d.dimCount)))
-        return false;
-    if (d.dimCount > kMaxDimensions) return false;
-    for (std::size_t k = 0; k < d.dimCount; ++k)
-        if (!r.u32(d.dims[k])) return false;
-    switch (kind) {
+// The engine's form of a definition read from the file; false when it cannot be one (too many dimensions, an
+// unknown value kind).
+bool takeDefinition(const VariableDef& read, VariableDefinition& d) {
+    d.scope = read.scope;
+    d.varClass = read.varClass;
+    d.ownerScript = read.owner;
+    d.number = read.number;
+    if (read.dims.size() > kMaxDimensions) return false;
+    d.dimCount = static_cast<std::uint8_t>(read.dims.size());
+    std::copy(read.dims.begin(), read.dims.end(), d.dims.begin());
+    switch (read.kind) {
         case 1:
             d.kind = ValueKind::Integer;
-            return r.i64(d.integerValue);
+            d.integerValue = read.intInit;
+            return true;
         case 2:
             d.kind = ValueKind::Double;
-            return r.f64(d.doubleValue);
-        case 3: {
-            d.kind = ValueKind::Text;
-            std::uint16_t length = 0;
-            std::optional<ByteSpan> bytes;
-            if (!r.u16(length) || !(bytes = r.bytes(length))) return false;
-            d.textValue = CompiledExpression::decode(*bytes);
+            d.doubleValue = read.doubleInit;
             return true;
-        }
+        case 3:
+            d.kind = ValueKind::Text;
+            d.textValue = CompiledExpression::decode(ByteSpan(read.textInit.data(), read.textInit.size()));
+            return true;
         default:
             return false;
     }
@@ -38,23 +41,25 @@ bool readDefinition(ByteReader& r, VariableDefinition& d) {
 
 std::optional<VariableDefinitions> VariableDefinitions::parse(ByteSpan image, std::uint32_t slotCount,
                                                               ErrorReporter& errors) {
+    auto unreadable = [&] {
+        errors.report(error_code::kFileUnreadable, {std::string(kFileName)}, true);
+        return std::nullopt;
+    };
+    const FileReading<VariableFile> reading = readVariableFile(image);
+    if (!reading.headerComplete) return unreadable();
+    // Definitions are taken in file order, so a number without a slot is reported before a later definition
+    // that cannot be read.
     VariableDefinitions result;
-    ByteReader r(image);
-    std::uint16_t count = 0;
-    bool ok = r.skip(8) && r.u16(count);
-    for (std::uint16_t i = 0; ok && i < count; ++i) {
+    for (const VariableDef& read : reading.file.defs) {
         VariableDefinition d;
-        ok = readDefinition(r, d);
-        if (ok && d.number >= slotCount) {
+        if (!takeDefinition(read, d)) return unreadable();
+        if (d.number >= slotCount) {
             errors.report(error_code::kDefinitionNumber, {std::int64_t{d.number}}, true);
             return std::nullopt;
         }
-        if (ok) result.definitions_.push_back(std::move(d));
+        result.definitions_.push_back(std::move(d));
     }
-    if (!ok) {
-        errors.report(error_code::kFileUnreadable, {std::string(kFileName)}, true);
-        return std::nullopt;
-    }
+    if (!reading.complete) return unreadable();
     return result;
 }
 

@@ -14,18 +14,6 @@ std::uint32_t fourcc(const char* text) {
     return v;
 }
 
-// "FILE: RECORD i of count cut short".
-void cutShort(std::vector<std::string>& problems, const char* file, const char* record, std::uint32_t i,
-              std::uint32_t count) {
-    problems.push_back(std::string(file) + ": " + record + " " + std::to_string(i) + " of " +
-                       std::to_string(count) + " cut short");
-}
-
-// "FILE: N bytes after the WHAT" when the reader has not reached the end.
-void bytesAfter(std::vector<std::string>& problems, const char* file, const ByteReader& r, const char* what) {
-    problems.push_back(std::string(file) + ": " + std::to_string(r.remaining()) + " bytes after the " + what);
-}
-
 bool readHeader(ByteReader& r, FileHeader& header, std::vector<std::string>& problems, const char* what) {
     if (r.u32(header.tag) && r.u32(header.version)) return true;
     problems.push_back(std::string(what) + ": header cut short");
@@ -50,12 +38,6 @@ FileHeader defaultHeader(const std::string& fileKey) {
                       : fileKey == "qvcfg"    ? "QVCF"
                                               : "QVTS";
     return {fourcc(tag), kSlotCountVersion};
-}
-
-bool operator==(const VariableDef& a, const VariableDef& b) {
-    return a.scope == b.scope && a.varClass == b.varClass && a.owner == b.owner && a.number == b.number &&
-           a.kind == b.kind && a.dims == b.dims && a.intInit == b.intInit &&
-           std::memcmp(&a.doubleInit, &b.doubleInit, sizeof(double)) == 0 && a.textInit == b.textInit;
 }
 
 std::array<std::uint32_t, 256> canonicalBuckets(const std::vector<LabelRecord>& labels) {
@@ -192,163 +174,39 @@ FileMap encodeGameSet(const GameSet& set, const std::array<std::uint8_t, 4>& key
 
 // ---- decoding ----
 
+namespace {
+
+// The problems of one reading, added to the listing's; the file as far as it was read.
+template <class File>
+File takeReading(FileReading<File> reading, std::vector<std::string>& problems) {
+    problems.insert(problems.end(), reading.problems.begin(), reading.problems.end());
+    return std::move(reading.file);
+}
+
+}  // namespace
+
 ConfigFile decodeConfig(ByteSpan file, std::vector<std::string>& problems) {
-    ConfigFile f;
-    f.title.clear();
-    ByteReader r(file);
-    if (!readHeader(r, f.header, problems, "qvcfg.qbn")) return f;
-    std::uint16_t length = 0;
-    bool ok = r.u64(f.reserved8) && r.i32(f.width) && r.i32(f.height) && r.u32(f.showAtFirstFrame) &&
-              r.bytes(f.imageOrder.data(), 8) && r.bytes(f.soundOrder.data(), 4) && r.u32(f.frameThread) &&
-              r.u32(f.development) && r.u32(f.sound) && r.u32(f.resizable) && r.u32(f.framed) &&
-              r.u32(f.reserved60) && r.u32(f.folderFirstDevelopment) && r.u32(f.folderFirstRelease) &&
-              r.u32(f.reserved72) && r.u16(length);
-    if (!ok) {
-        problems.push_back("qvcfg.qbn: cut short before the title");
-        return f;
-    }
-    std::size_t have = std::min<std::size_t>(length, r.remaining());
-    r.text(f.title, have);
-    if (have != length) {
-        problems.push_back("qvcfg.qbn: title length " + std::to_string(length) + " but only " +
-                           std::to_string(have) + " bytes follow");
-        f.titleLength = length;
-    }
-    if (!r.atEnd()) bytesAfter(problems, "qvcfg.qbn", r, "title");
-    return f;
+    return takeReading(readConfigFile(file), problems);
 }
 
 ErrorTextFile decodeErrorTexts(ByteSpan file, std::vector<std::string>& problems) {
-    ErrorTextFile f;
-    ByteReader r(file);
-    std::uint32_t count = 0;
-    if (!readHeader(r, f.header, problems, "qve.qbn")) return f;
-    if (!r.u32(count) || !r.u32(f.reserved12)) {
-        problems.push_back("qve.qbn: header cut short");
-        return f;
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t code = 0;
-        std::string text;
-        if (!r.u32(code) || !r.cstring(text)) {
-            cutShort(problems, "qve.qbn", "record", i, count);
-            f.count = count;
-            return f;
-        }
-        f.texts.emplace_back(code, std::move(text));
-    }
-    if (!r.atEnd()) bytesAfter(problems, "qve.qbn", r, "records");
-    return f;
+    return takeReading(readErrorTextFile(file), problems);
 }
 
 SlotCountFile decodeSlotCount(ByteSpan file, std::vector<std::string>& problems) {
-    SlotCountFile f;
-    ByteReader r(file);
-    if (!readHeader(r, f.header, problems, "qvt.qbn")) return f;
-    if (!r.u32(f.highestVariable) || !r.u32(f.exposedCount)) problems.push_back("qvt.qbn: cut short");
-    if (f.header.version != kSlotCountVersion)
-        problems.push_back("qvt.qbn: version " + std::to_string(f.header.version) + " is not 555");
-    return f;
+    return takeReading(readSlotCountFile(file), problems);
 }
 
 ScriptListFile decodeScriptList(ByteSpan file, std::vector<std::string>& problems) {
-    ScriptListFile f;
-    ByteReader r(file);
-    std::uint32_t count = 0;
-    if (!readHeader(r, f.header, problems, "qvt_list.qbn")) return f;
-    if (!r.u32(count)) {
-        problems.push_back("qvt_list.qbn: header cut short");
-        return f;
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        ScriptListEntry e;
-        std::uint32_t length = 0;
-        bool ok = r.u32(e.number) && r.u32(length) && r.text(e.name, length);
-        for (std::uint32_t& v : e.values) ok = ok && r.u32(v);
-        if (!ok) {
-            cutShort(problems, "qvt_list.qbn", "entry", i, count);
-            f.count = count;
-            return f;
-        }
-        if (e.number >= count)
-            problems.push_back("qvt_list.qbn: entry " + std::to_string(i) + " has script number " +
-                               std::to_string(e.number) + ", not below the count " + std::to_string(count));
-        f.entries.push_back(std::move(e));
-    }
-    if (!r.atEnd()) bytesAfter(problems, "qvt_list.qbn", r, "entries");
-    return f;
+    return takeReading<ScriptListFile>(readScriptListFile(file), problems);
 }
 
 VariableFile decodeVariables(ByteSpan file, std::vector<std::string>& problems) {
-    VariableFile f;
-    ByteReader r(file);
-    std::uint16_t count = 0;
-    if (!readHeader(r, f.header, problems, "qvv.qbn")) return f;
-    if (!r.u16(count)) {
-        problems.push_back("qvv.qbn: header cut short");
-        return f;
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        VariableDef d;
-        std::uint8_t dimCount = 0;
-        bool ok = r.u8(d.scope) && r.u8(d.varClass) && r.u16(d.owner) && r.u16(d.number) && r.u8(d.kind) &&
-                  r.u8(dimCount);
-        for (int k = 0; ok && k < dimCount; ++k) {
-            std::uint32_t dim = 0;
-            ok = r.u32(dim);
-            d.dims.push_back(dim);
-        }
-        if (ok && d.kind == 1) ok = r.i64(d.intInit);
-        if (ok && d.kind == 2) ok = r.f64(d.doubleInit);
-        if (ok && d.kind == 3) {
-            std::uint16_t length = 0;
-            auto bytes = r.u16(length) ? r.bytes(length) : std::nullopt;
-            ok = bytes.has_value();
-            if (ok) d.textInit.assign(bytes->begin(), bytes->end());
-        }
-        if (!ok) {
-            cutShort(problems, "qvv.qbn", "definition", i, count);
-            f.count = count;
-            return f;
-        }
-        if (d.kind < 1 || d.kind > 3) {
-            // Without a known kind the size of the initial value is unknown, so nothing after it can be read.
-            problems.push_back("qvv.qbn: definition " + std::to_string(i) + " has value kind " +
-                               std::to_string(d.kind) + "; the rest of the file cannot be read");
-            f.defs.push_back(std::move(d));
-            f.count = count;
-            return f;
-        }
-        f.defs.push_back(std::move(d));
-    }
-    if (!r.atEnd()) bytesAfter(problems, "qvv.qbn", r, "definitions");
-    return f;
+    return takeReading(readVariableFile(file), problems);
 }
 
 LabelFile decodeLabels(ByteSpan file, std::vector<std::string>& problems) {
-    LabelFile f;
-    ByteReader r(file);
-    std::uint32_t count = 0;
-    if (!readHeader(r, f.header, problems, "qvl.qbn")) return f;
-    bool ok = r.u32(count);
-    for (std::uint32_t& b : f.buckets) ok = ok && r.u32(b);
-    if (!ok) {
-        problems.push_back("qvl.qbn: header or bucket table cut short");
-        return f;
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        LabelRecord l;
-        std::uint8_t length = 0;
-        if (!(r.u8(length) && r.text(l.name, length) && r.u32(l.hash) && r.u32(l.instruction) &&
-              r.u16(l.script) && r.u8(l.ifDepth) && r.u8(l.loopDepth))) {
-            cutShort(problems, "qvl.qbn", "label", i, count);
-            f.count = count;
-            return f;
-        }
-        f.labels.push_back(std::move(l));
-    }
-    if (!r.atEnd()) bytesAfter(problems, "qvl.qbn", r, "labels");
-    return f;
+    return takeReading(readLabelFile(file), problems);
 }
 
 ScriptFile decodeScript(ByteSpan file, const std::array<std::uint8_t, 4>& key,

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/byte_reader.hpp"
+#include "base/error_text_file.hpp"
 #include "qvasm/catalogue.hpp"
+#include "script/compiled_set_files.hpp"
 #include "script/section_scrambling.hpp"
 
 namespace qalen::qvasm {
@@ -30,111 +32,12 @@ inline constexpr const char* kLabelsFile = "qvbin\\qvl.qbn";
 inline constexpr const char* kConfigFile = "qvbin\\qvcfg.qbn";
 std::string scriptFileName(std::uint32_t number);  // qvbin\qvt%05d.qbn
 
-inline constexpr std::uint32_t kSlotCountVersion = 555;  // the one version the engine checks
-
-struct FileHeader {
-    std::uint32_t tag = 0;
-    std::uint32_t version = 0;
-    friend bool operator==(const FileHeader&, const FileHeader&) = default;
-};
-
 // Tags and versions qvasm writes ("QVE ", "QVC " ... as little-endian text; version 555).
 FileHeader defaultHeader(const std::string& fileKey);
-
-struct ConfigFile {
-    FileHeader header;
-    std::uint64_t reserved8 = 0;
-    std::int32_t width = 640;
-    std::int32_t height = 480;
-    std::uint32_t showAtFirstFrame = 1;
-    std::array<std::uint8_t, 8> imageOrder{1, 2, 3, 4, 5, 6, 0, 0};  // png bmp jpg gif psb webp
-    std::array<std::uint8_t, 4> soundOrder{1, 2, 0, 0};              // ogg wav
-    std::uint32_t frameThread = 0;
-    std::uint32_t development = 0;
-    std::uint32_t sound = 1;
-    std::uint32_t resizable = 0;
-    std::uint32_t framed = 1;
-    std::uint32_t reserved60 = 0;
-    std::uint32_t folderFirstDevelopment = 1;
-    std::uint32_t folderFirstRelease = 0;
-    std::uint32_t reserved72 = 0;
-    std::string title = "QA-LEN";              // CP932
-    std::optional<std::uint16_t> titleLength;  // forged length field (the title bytes are written as given)
-    friend bool operator==(const ConfigFile&, const ConfigFile&) = default;
-};
-
-struct ErrorTextFile {
-    FileHeader header;
-    std::uint32_t reserved12 = 0;
-    std::vector<std::pair<std::uint32_t, std::string>> texts;  // code, CP932 text
-    std::optional<std::uint32_t> count;                        // forged count field
-    friend bool operator==(const ErrorTextFile&, const ErrorTextFile&) = default;
-};
 
 struct CatalogueFile {
     FileHeader header;
     Catalogue catalogue;
-};
-
-struct SlotCountFile {
-    FileHeader header;
-    std::uint32_t highestVariable = 999;
-    std::uint32_t exposedCount = 0;  // offset 12, read by scripts as a system integer
-    friend bool operator==(const SlotCountFile&, const SlotCountFile&) = default;
-};
-
-struct ScriptListEntry {
-    std::uint32_t number = 0;
-    std::string name;                       // source file name, CP932
-    std::array<std::uint32_t, 5> values{};  // the fifth is the value scripts can query
-    friend bool operator==(const ScriptListEntry&, const ScriptListEntry&) = default;
-};
-
-struct ScriptListFile {
-    FileHeader header;
-    std::vector<ScriptListEntry> entries;
-    std::optional<std::uint32_t> count;  // forged count field
-    friend bool operator==(const ScriptListFile&, const ScriptListFile&) = default;
-};
-
-enum class Scope : std::uint8_t { Global = 1, Script = 2, System = 3 };
-
-struct VariableDef {
-    std::uint8_t scope = 1;
-    std::uint8_t varClass = 1;
-    std::uint16_t owner = 0;  // owning script number (scope 2)
-    std::uint16_t number = 0;
-    std::uint8_t kind = 1;  // 1 integer, 2 double, 3 text
-    std::vector<std::uint32_t> dims;
-    std::int64_t intInit = 0;
-    double doubleInit = 0;
-    Bytes textInit;  // compiled text expression
-    friend bool operator==(const VariableDef& a, const VariableDef& b);
-};
-
-struct VariableFile {
-    FileHeader header;
-    std::vector<VariableDef> defs;
-    std::optional<std::uint16_t> count;  // forged count field
-    friend bool operator==(const VariableFile&, const VariableFile&) = default;
-};
-
-struct LabelRecord {
-    std::string name;  // CP932
-    std::uint32_t hash = 0;
-    std::uint32_t instruction = 0;
-    std::uint16_t script = 0;
-    std::uint8_t ifDepth = 0;
-    std::uint8_t loopDepth = 0;
-    friend bool operator==(const LabelRecord&, const LabelRecord&) = default;
-};
-
-struct LabelFile {
-    FileHeader header;
-    std::array<std::uint32_t, 256> buckets{};
-    std::vector<LabelRecord> labels;  // in file order
-    std::optional<std::uint32_t> count;
-    friend bool operator==(const LabelFile&, const LabelFile&) = default;
 };
 
 // Sorts labels stably by the top byte of their hash and fills the bucket table: the index of the first label
@@ -203,7 +106,7 @@ inline void scrambleSection(std::uint8_t* data, std::size_t size, const std::arr
 FileMap encodeGameSet(const GameSet& set, const std::array<std::uint8_t, 4>& key);
 
 // Decoding, tolerant of damage: each decoder reads what it can and lists what it could not read in
-// `problems`.
+// `problems`. The files other than scripts are read by the engine's own readers.
 ConfigFile decodeConfig(ByteSpan file, std::vector<std::string>& problems);
 ErrorTextFile decodeErrorTexts(ByteSpan file, std::vector<std::string>& problems);
 SlotCountFile decodeSlotCount(ByteSpan file, std::vector<std::string>& problems);
