@@ -8,6 +8,7 @@
 // pixels' greying and handing the picture to the layer record. Compare the real times of each pair.
 #include <benchmark/benchmark.h>
 #include <snappy-c.h>
+#include <spng.h>
 #include <webp/decode.h>
 #include <zlib.h>
 
@@ -121,6 +122,22 @@ void bare_png(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t{kWidth} * kHeight * 4);
 }
 
+// libspng's read of the same bytes to RGBA, then the red and blue swap our pixels need.
+void bare_spng(benchmark::State& state) {
+    const Bytes& file = files().png;
+    std::vector<std::uint32_t> out(std::size_t{kWidth} * kHeight);
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, file.data(), file.size());
+        if (spng_decode_image(ctx, out.data(), out.size() * 4, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+            state.SkipWithError("spng decode failed");
+        spng_ctx_free(ctx);
+        for (std::uint32_t& p : out) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kWidth} * kHeight * 4);
+}
+
 void bare_jpeg(benchmark::State& state) {
     const Bytes& file = files().jpeg;
     std::vector<std::uint32_t> out(std::size_t{kWidth} * kHeight);
@@ -213,6 +230,7 @@ int main(int argc, char** argv) {
     const Files& f = files();
     ours("png/ours", FileType::Png, f.png, 1);
     bare("png/libpng", bare_png);
+    bare("png/libspng", bare_spng);
     ours("jpeg/ours", FileType::Jpeg, f.jpeg, 1);
     bare("jpeg/libjpeg", bare_jpeg);
     ours("webp/ours", FileType::Webp, f.webp, 1);

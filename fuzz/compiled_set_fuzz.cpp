@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!catalogue) return 0;
             CommandTable table;
             installCommandTable(table);
-            (void)ScriptImage::decode(Bytes(body.begin(), body.end()), 1, DataKeys().scriptKey(), *catalogue, table,
-                                      ctx);
+            (void)ScriptImage::decode(Bytes(body.begin(), body.end()), 1, DataKeys().scriptKey(), *catalogue,
+                                      table, ctx);
             break;
         }
     }

@@ -23,7 +23,7 @@ struct ErrorTextFile {
 };
 
 // Reads at most `maxRecords` records (the engine keeps room for a fixed number and never looks further).
-FileReading<ErrorTextFile> readErrorTextFile(ByteSpan file,
-                                             std::size_t maxRecords = std::numeric_limits<std::size_t>::max());
+FileReading<ErrorTextFile> readErrorTextFile(
+    ByteSpan file, std::size_t maxRecords = std::numeric_limits<std::size_t>::max());
 
 }  // namespace qalen

@@ -15,10 +15,10 @@ struct FileHeader {
     friend bool operator==(const FileHeader&, const FileHeader&) = default;
 };
 
-// What a compiled-file reader read. The reader goes as far as the bytes allow and lists each problem in words,
-// so the engine (strict: it refuses what is not complete, with its own numbered errors) and qvasm's listing
-// (diagnostic: it shows what was read and the problems) read the same bytes the same way. Counts are bounded by
-// what the remaining bytes could hold before anything is reserved.
+// What a compiled-file reader read. The reader goes as far as the bytes allow and lists each problem in
+// words, so the engine (strict: it refuses what is not complete, with its own numbered errors) and qvasm's
+// listing (diagnostic: it shows what was read and the problems) read the same bytes the same way. Counts are
+// bounded by what the remaining bytes could hold before anything is reserved.
 template <class File>
 struct FileReading {
     File file;

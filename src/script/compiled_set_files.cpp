@@ -96,7 +96,8 @@ ScriptListReading readScriptListFile(ByteSpan bytes) {
         }
         if (e.number >= count)
             out.problems.push_back("qvt_list.qbn: entry " + std::to_string(i) + " has script number " +
-                                   std::to_string(e.number) + ", not below the count " + std::to_string(count));
+                                   std::to_string(e.number) + ", not below the count " +
+                                   std::to_string(count));
         f.entries.push_back(std::move(e));
     }
     out.complete = true;

@@ -3,8 +3,8 @@
 // The engine reads them strictly (a file that is not complete is refused with its numbered error) and qvasm
 // lists them with their problems; both go through these readers (see FileReading). Fields the engine does not
 // use (tags, versions, reserved words, label hashes, bucket tables) are kept, so qvasm can write a set back
-// exactly, or damage one on purpose. The command definitions have their own reader (script/catalogue_file.hpp),
-// the error texts theirs (base/error_text_file.hpp).
+// exactly, or damage one on purpose. The command definitions have their own reader
+// (script/catalogue_file.hpp), the error texts theirs (base/error_text_file.hpp).
 #pragma once
 
 #include <array>
@@ -37,8 +37,9 @@ struct ConfigFile {
     std::uint32_t folderFirstDevelopment = 1;
     std::uint32_t folderFirstRelease = 0;
     std::uint32_t reserved72 = 0;
-    std::string title = "QA-LEN";              // CP932, the bytes present
-    std::optional<std::uint16_t> titleLength;  // the length field, when more bytes were announced than present
+    std::string title = "QA-LEN";  // CP932, the bytes present
+    std::optional<std::uint16_t>
+        titleLength;  // the length field, when more bytes were announced than present
     friend bool operator==(const ConfigFile&, const ConfigFile&) = default;
 };
 
@@ -83,7 +84,7 @@ struct VariableDef {
 
 struct VariableFile {
     FileHeader header;
-    std::vector<VariableDef> defs;  // a definition of an unknown kind ends the reading and is kept last
+    std::vector<VariableDef> defs;       // a definition of an unknown kind ends the reading and is kept last
     std::optional<std::uint16_t> count;  // the count field, when it differs from the definitions present
     friend bool operator==(const VariableFile&, const VariableFile&) = default;
 };

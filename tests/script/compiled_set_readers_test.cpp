@@ -48,15 +48,23 @@ TEST(CompiledSetReaders, EngineRefusesExactlyTheFilesTheListingFindsCutShort) {
     const qvasm::Assembly set = qvasm::assembleToMemory(kSource);
     ASSERT_TRUE(set.ok) << set.errorText();
     const std::vector<Reader> readers = {
-        {"qvbin\\qvt.qbn", [](ByteSpan b, ErrorReporter& e) { return SlotCount::parse(b, {"t", e}).has_value(); },
+        {"qvbin\\qvt.qbn",
+         [](ByteSpan b, ErrorReporter& e) {
+             return SlotCount::parse(b, {"t", e}).has_value();
+         },
          [](ByteSpan b) { return readSlotCountFile(b).complete; }},
         {"qvbin\\qvt_list.qbn",
-         [](ByteSpan b, ErrorReporter& e) { return ScriptList::parse(b, {"t", e}).has_value(); },
+         [](ByteSpan b, ErrorReporter& e) {
+             return ScriptList::parse(b, {"t", e}).has_value();
+         },
          [](ByteSpan b) { return readScriptListFile(b).complete; }},
         {"qvbin\\qvv.qbn",
          [](ByteSpan b, ErrorReporter& e) { return VariableDefinitions::parse(b, 5000, e).has_value(); },
          [](ByteSpan b) { return readVariableFile(b).complete; }},
-        {"qvbin\\qvl.qbn", [](ByteSpan b, ErrorReporter& e) { return LabelTable::parse(b, {"t", e}).has_value(); },
+        {"qvbin\\qvl.qbn",
+         [](ByteSpan b, ErrorReporter& e) {
+             return LabelTable::parse(b, {"t", e}).has_value();
+         },
          [](ByteSpan b) { return readLabelFile(b).complete; }},
         {"qvbin\\qve.qbn", [](ByteSpan b, ErrorReporter&) { return ErrorTextTable::parse(b).has_value(); },
          [](ByteSpan b) { return readErrorTextFile(b, ErrorTextTable::kMaxRecords).complete; }},
