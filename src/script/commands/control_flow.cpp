@@ -198,8 +198,8 @@ int commandReturn(ScriptMachine& m) {
         return -1;
     }
     CallValues& values = m.gatheredCallValues;
-    if (!gatherValues(m, m.currentInstructionRecord->signature, kReturnIntegerBase,
-                      kReturnDoubleBase, kReturnTextBase, values))
+    if (!gatherValues(m, m.currentInstructionRecord->signature, kReturnIntegerBase, kReturnDoubleBase,
+                      kReturnTextBase, values))
         return -1;
     t.callDepth -= 1;
     CallFrame& caller = t.callFrame(t.callDepth);
