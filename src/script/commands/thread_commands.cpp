@@ -114,7 +114,8 @@ int restoreThreadState(ScriptMachine& m, ScriptThread& t, std::string_view text)
 }
 
 // Starts the thread at a label: its instruction and script, no open call, the depths recorded with the label
-// (as "SYSTEM" starts), and the given parameters.
+// (as "SYSTEM" starts), and the given parameters. A thread that already runs is started afresh the same way,
+// deliberately: it must never return into, or close blocks and loops of, the frames of its earlier run.
 int startAtLabel(ScriptMachine& m, ScriptThread& t, const Label& label) {
     ThreadParameters parameters;
     bool ok = true;
@@ -293,8 +294,7 @@ int commandWait(ScriptMachine& m) {
 
 int commandFrameRate(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    if (int pos = m.args.position(kFrameRateFpsId))
-        m.host.setFramesPerSecond(m.args.integer(pos));
+    if (int pos = m.args.position(kFrameRateFpsId)) m.host.setFramesPerSecond(m.args.integer(pos));
     if (int pos = m.args.position(kFrameRateSkipId)) m.host.setFrameSkip(m.args.integer(pos));
     return 0;
 }
