@@ -226,8 +226,85 @@ Case threadCase() {
             kThreads};
 }
 
+// What games do in their frames: a message shown character by character. Per frame the line is built anew
+// from kMessageCharacters characters: for each, a routine call with the character's position and its glyph
+// (a text), which counts the position in an array of flags and returns a number and the glyph; the caller
+// appends the glyph, adds the number and steps on. At the end of the frame the line and the total become the
+// result, and the thread waits for the next frame.
+constexpr int kMessageCharacters = 40;
+constexpr int kGlyphs = 8;
+constexpr int kFlags = 64;
+
+Case gameLikeCase() {
+    const char* glyphs[kGlyphs] = {"ka", "ki", "ku", "ke", "ko", "sa", "shi", "su"};
+    std::string setup, luaGlyphs;
+    for (int k = 0; k < kGlyphs; ++k) {
+        setup += "    glyphs[" + std::to_string(k) + "] = \"" + glyphs[k] + "\"\n";
+        luaGlyphs += std::string(k ? ", " : "") + "'" + glyphs[k] + "'";
+    }
+    const std::string n = std::to_string(kMessageCharacters), g = std::to_string(kGlyphs),
+                      f = std::to_string(kFlags);
+    return {"GameLike",
+            "var text glyphs[" + g + "]\nvar int flags[" + f +
+                "]\nvar int pos = 0\nvar int total = 0\nvar text shown = \"\"\n"
+                "var text result @1999 = \"\"\n"
+                "script \"bench.src\"\nSYSTEM_START:\n" +
+                setup +
+                "FRAME:\n"
+                "    shown = \"\"\n"
+                "    loop " +
+                n +
+                "\n"
+                "        call SHOW_CHAR(pos, glyphs[pos % " +
+                g +
+                "])\n"
+                "        shown = shown + $62[1]\n"
+                "        total += $60[1]\n"
+                "        pos += 1\n"
+                "    end\n"
+                "    result = shown + \":\" + str(total)\n"
+                "    wait frames=1\n"
+                "    goto FRAME\n"
+                "SHOW_CHAR:\n"
+                "    flags[$53[1] % " +
+                f +
+                "] += 1\n"
+                "    return $53[1] % 7, $55[1]\n",
+            "local glyphs = {" + luaGlyphs +
+                "}\n"
+                "local flags = {}\n"
+                "for k = 1, " +
+                f +
+                " do flags[k] = 0 end\n"
+                "local pos, total, shown, result = 0, 0, '', ''\n"
+                "local function showChar(p, glyph)\n"
+                "  flags[p % " +
+                f + " + 1] = flags[p % " + f +
+                " + 1] + 1\n"
+                "  return p % 7, glyph\n"
+                "end\n"
+                "function frame()\n"
+                "  shown = ''\n"
+                "  for _ = 1, " +
+                n +
+                " do\n"
+                "    local v, glyph = showChar(pos, glyphs[pos % " +
+                g +
+                " + 1])\n"
+                "    shown = shown .. glyph\n"
+                "    total = total + v\n"
+                "    pos = pos + 1\n"
+                "  end\n"
+                "  result = shown .. ':' .. tostring(total)\n"
+                "end\n"
+                "function bench_result() return result end\n",
+            // shown = "", loopstart; per character: call, flags, return, shown, total, pos, loopend; result,
+            // wait, goto.
+            2 + kMessageCharacters * 7 + 3};
+}
+
 std::vector<Case> cases() {
-    return {arithmeticCase(), arrayCase(), textCase(), callCase(), threadCase()};
+    return {arithmeticCase(), arrayCase(), textCase(), callCase(), threadCase(), gameLikeCase()};
 }
 
 class LuaChunk {

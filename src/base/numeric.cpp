@@ -12,9 +12,6 @@ namespace {
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-std::uint64_t bits(std::int64_t v) {
-    return static_cast<std::uint64_t>(v);
-}
 std::int64_t fromBits(std::uint64_t v) {
     return static_cast<std::int64_t>(v);
 }  // modular since C++20
@@ -88,43 +85,6 @@ double readDoublePrefix(std::string_view text) {
 }
 
 }  // namespace
-
-std::int64_t wrappingAdd(std::int64_t a, std::int64_t b) {
-    return fromBits(bits(a) + bits(b));
-}
-std::int64_t wrappingSub(std::int64_t a, std::int64_t b) {
-    return fromBits(bits(a) - bits(b));
-}
-std::int64_t wrappingMul(std::int64_t a, std::int64_t b) {
-    return fromBits(bits(a) * bits(b));
-}
-std::int64_t wrappingNeg(std::int64_t a) {
-    return fromBits(0 - bits(a));
-}
-
-std::optional<std::int64_t> divideInteger(std::int64_t a, std::int64_t b) {
-    if (b == 0) return std::nullopt;
-    if (b == -1) return wrappingNeg(a);  // INT64_MIN / -1 traps on x86; the wrapped result is INT64_MIN
-    return a / b;
-}
-
-std::optional<std::int64_t> remainderInteger(std::int64_t a, std::int64_t b) {
-    if (b == 0) return std::nullopt;
-    if (b == -1) return 0;
-    return a % b;
-}
-
-std::optional<double> divideDouble(double a, double b) {
-    if (b == 0.0) return std::nullopt;
-    return a / b;
-}
-
-std::int64_t truncateToInt64(double value) {
-    // 2^63 is exactly representable; every double in [-2^63, 2^63) truncates into range.
-    constexpr double twoTo63 = 9223372036854775808.0;
-    if (!(value >= -twoTo63 && value < twoTo63)) return kMin;  // also catches NaN
-    return static_cast<std::int64_t>(value);
-}
 
 NumberText formatInteger(std::int64_t value) {
     NumberText text;

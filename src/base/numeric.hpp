@@ -14,22 +14,49 @@
 namespace qalen::numeric {
 
 // --- integer arithmetic (wraps on overflow) ---
-std::int64_t wrappingAdd(std::int64_t a, std::int64_t b);
-std::int64_t wrappingSub(std::int64_t a, std::int64_t b);
-std::int64_t wrappingMul(std::int64_t a, std::int64_t b);
-std::int64_t wrappingNeg(std::int64_t a);  // -INT64_MIN is INT64_MIN
+// Defined here so that the evaluator's inner loop inlines them; unsigned arithmetic is modular, and the
+// conversion back is modular since C++20.
+inline std::int64_t wrappingAdd(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+inline std::int64_t wrappingSub(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+inline std::int64_t wrappingMul(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+// -INT64_MIN is INT64_MIN
+inline std::int64_t wrappingNeg(std::int64_t a) {
+    return static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a));
+}
 
 // Division truncates toward zero; INT64_MIN / -1 is INT64_MIN and INT64_MIN % -1 is 0. The remainder takes
 // the sign of the dividend. A zero divisor gives nullopt: the caller applies its own rule (the evaluator
 // pushes 0, an assignment leaves its target unchanged).
-std::optional<std::int64_t> divideInteger(std::int64_t a, std::int64_t b);
-std::optional<std::int64_t> remainderInteger(std::int64_t a, std::int64_t b);
+inline std::optional<std::int64_t> divideInteger(std::int64_t a, std::int64_t b) {
+    if (b == 0) return std::nullopt;
+    if (b == -1) return wrappingNeg(a);  // INT64_MIN / -1 traps on x86; the wrapped result is INT64_MIN
+    return a / b;
+}
+inline std::optional<std::int64_t> remainderInteger(std::int64_t a, std::int64_t b) {
+    if (b == 0) return std::nullopt;
+    if (b == -1) return 0;
+    return a % b;
+}
 // Double division; nullopt when the divisor is 0.0 or -0.0 (scripts never see an infinity from dividing by
 // zero).
-std::optional<double> divideDouble(double a, double b);
+inline std::optional<double> divideDouble(double a, double b) {
+    if (b == 0.0) return std::nullopt;
+    return a / b;
+}
 
 // Truncation toward zero. NaN and values outside the int64 range give INT64_MIN, as the x86 conversion does.
-std::int64_t truncateToInt64(double value);
+inline std::int64_t truncateToInt64(double value) {
+    // 2^63 is exactly representable; every double in [-2^63, 2^63) truncates into range.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!(value >= -twoTo63 && value < twoTo63)) return INT64_MIN;  // also catches NaN
+    return static_cast<std::int64_t>(value);
+}
 
 // 2 raised to `exponent`, computed from basic IEEE operations only, so the result is the same bit for bit on
 // every build and machine (the C library's pow and exp2 pick different code paths by processor). Exact for

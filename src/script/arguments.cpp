@@ -1,6 +1,7 @@
 #include "script/arguments.hpp"
 
 #include "base/error_codes.hpp"
+#include "base/numeric.hpp"
 #include "script/check_kinds.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/script_machine.hpp"
@@ -96,9 +97,15 @@ int prepareArguments(ScriptMachine& m, bool standardTextEvaluator) {
         if (ins->command == kJumpCommand && record.jumpResolved()) continue;
 
         switch (record.definition->valueType) {
-            case kValueNumeric:
-                slot.value = m.evaluator.evalNumeric(record.selector, expressionOf(record));
+            case kValueNumeric: {
+                NumericCell cell{};
+                if (record.numeric && m.evaluator.runNumeric(*record.numeric, cell))
+                    slot.value =
+                        record.numeric->floating() ? numeric::truncateToInt64(cell.real) : cell.integer;
+                else
+                    slot.value = m.evaluator.evalNumeric(record.selector, expressionOf(record));
                 break;
+            }
             case kValueText:
                 if (slot.text.capacity() < 4096) slot.text.reserve(4096);
                 if (standardTextEvaluator)

@@ -71,6 +71,39 @@ int Assignments::assign(const ExpressionArgument& target, std::uint8_t operatorB
     return assignUser(*record, ref, op, value);
 }
 
+std::optional<int> Assignments::assignFast(const FastAssignment& a) {
+    NumericCell value{};
+    VariableRecord* record = nullptr;
+    std::int64_t element = 0;
+    if (a.targetVariable != 0) {
+        // A plain variable as the target: evaluating it would only name it.
+        record = vars_.find(a.targetVariable);
+        if (!record || (record->kind != ValueKind::Integer && record->kind != ValueKind::Double))
+            return std::nullopt;
+        if (!eval_.runNumericAfterTarget(a.targetVariable, a.value, value)) return std::nullopt;
+    } else {
+        NumericCell target{};
+        if (!eval_.runNumeric(a.target, target)) return std::nullopt;
+        // The target program ends with the target's element, so the report names it; it is a numeric user
+        // variable, or the program would have stopped.
+        record = vars_.find(eval_.report().number);
+        element = eval_.report().element;
+        if (!eval_.runNumeric(a.value, value)) return std::nullopt;
+    }
+    const bool valid = record->validElement(element);
+    const auto e = static_cast<std::size_t>(element);
+    if (record->kind == ValueKind::Integer) {
+        const std::int64_t v = a.value.floating() ? numeric::truncateToInt64(value.real) : value.integer;
+        if (!valid) return 0;
+        if (auto r = applyOperator(a.op, record->integers[e], v)) record->integers[e] = *r;
+        return 0;
+    }
+    const double v = a.value.floating() ? value.real : static_cast<double>(value.integer);
+    if (!valid) return 0;
+    if (auto r = applyOperator(a.op, record->doubles[e], v)) record->doubles[e] = *r;
+    return 0;
+}
+
 int Assignments::assignUser(VariableRecord& record, const VariableRef& ref, std::optional<AssignOperator> op,
                             const ExpressionArgument& value) {
     if (ref.whole) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "script/evaluator.hpp"
@@ -37,6 +38,10 @@ class Assignments {
     //    ones); 50, 51 and 52 write through their reference (51 always as `=`).
     // Returns 0, or -1 after a reported error.
     int assign(const ExpressionArgument& target, std::uint8_t operatorByte, const ExpressionArgument& value);
+
+    // The same assignment decoded at load time: 0 when done, nullopt when it must take the general way
+    // (nothing was assigned then; the general way evaluates both expressions again and reports what it must).
+    std::optional<int> assignFast(const FastAssignment& assignment);
 
   private:
     int assignUser(VariableRecord& record, const VariableRef& ref, std::optional<AssignOperator> op,

@@ -6,7 +6,11 @@
 namespace qalen {
 
 Evaluator::Evaluator(Variables& variables, ErrorReporter& errors)
-    : vars_(variables), errors_(errors), stack_(new Slot[kStackSlots]), texts_(kTextBuffers) {
+    : vars_(variables),
+      errors_(errors),
+      stack_(new Slot[kStackSlots]),
+      numericStack_(new NumericCell[NumericProgram::kMaxHeight]),
+      texts_(kTextBuffers) {
     levels_.resize(kStackSlots);
 }
 

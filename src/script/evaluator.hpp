@@ -21,6 +21,7 @@
 
 #include "base/error_report.hpp"
 #include "script/expression.hpp"
+#include "script/numeric_program.hpp"
 #include "script/variables.hpp"
 
 namespace qalen {
@@ -62,6 +63,18 @@ class Evaluator {
     double evalNumericAsDouble(std::uint8_t selector, const CompiledExpression& expr);
     std::size_t evalTextBySelector(std::uint8_t selector, std::string& buffer,
                                    const CompiledExpression& expr);
+
+    // Runs a numeric program as the general evaluation of its expression in the program's arithmetic would
+    // run: the same result (also left in the result slot) and the same report. False, without a report of
+    // its own, where the program leaves the expression to the general evaluation
+    // (script/numeric_program.hpp).
+    bool runNumeric(const NumericProgram& program, NumericCell& result);
+    // The value program of an assignment whose target is element 0 of a plain user variable: the report first
+    // names the target, as evaluating the target expression would.
+    bool runNumericAfterTarget(std::uint32_t target, const NumericProgram& value, NumericCell& result) {
+        report_ = VariableRef{target, 0, 0, false};
+        return runNumeric(value, result);
+    }
 
     // Declaration mode (integer arithmetic): the variable named by a plain reference at the top level is not
     // pushed; the values after it become the dimensions. More than 8 values report 900030.
@@ -114,6 +127,7 @@ class Evaluator {
     Variables& vars_;
     ErrorReporter& errors_;
     std::unique_ptr<Slot[]> stack_;
+    std::unique_ptr<NumericCell[]> numericStack_;
     std::vector<std::string> texts_;
     std::vector<SubscriptLevel> levels_;
     VariableRef report_;

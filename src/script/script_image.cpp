@@ -8,6 +8,34 @@ constexpr std::size_t kInstructionSize = 4;
 constexpr std::size_t kArgumentSize = 12;
 constexpr std::size_t kLineSize = 4;
 
+// The direct form of an assignment instruction when both its arguments allow one: raw arguments the game's
+// command definitions define, evaluator selectors and an operator the general assignment accepts, a target
+// that names one numeric element and a value of numbers only. Null otherwise.
+std::unique_ptr<FastAssignment> fastAssignmentOf(std::span<const ArgumentRecord> records) {
+    if (records.size() < 2) return nullptr;
+    for (const ArgumentRecord& record : records)
+        if (!record.definition || record.definition->valueType != kValueRaw) return nullptr;
+    const ArgumentRecord& target = records[0];
+    const ArgumentRecord& value = records[1];
+    auto floatingSelector = [](std::uint8_t selector) { return selector == 2 || selector == 4; };
+    auto validSelector = [](std::uint8_t selector) { return selector >= 1 && selector <= 4; };
+    if (!validSelector(target.selector) || !validSelector(value.selector)) return nullptr;
+    const std::optional<AssignOperator> op = assignOperatorFromByte(target.extra);
+    if (!op) return nullptr;
+    std::optional<NumericProgram> targetProgram =
+        NumericProgram::build(*target.compiled, floatingSelector(target.selector));
+    if (!targetProgram || !targetProgram->endsWithVariable()) return nullptr;
+    std::optional<NumericProgram> valueProgram =
+        NumericProgram::build(*value.compiled, floatingSelector(value.selector));
+    if (!valueProgram) return nullptr;
+    auto fast = std::make_unique<FastAssignment>();
+    fast->target = std::move(*targetProgram);
+    fast->value = std::move(*valueProgram);
+    fast->op = *op;
+    fast->targetVariable = fast->target.onlyVariable();
+    return fast;
+}
+
 struct Sections {
     std::uint32_t instructionCount = 0;
     std::uint32_t sizes[4] = {};  // instructions, arguments, expression data, lines
@@ -89,6 +117,23 @@ std::optional<ScriptImage> ScriptImage::decode(Bytes file, std::uint32_t number,
     std::size_t next = 0;
     for (ArgumentRecord& arg : image.arguments_)
         arg.compiled = arg.expressionInBounds ? &image.expressions_[next++] : &image.expressions_.back();
+
+    for (ArgumentRecord& arg : image.arguments_) {
+        if (!arg.definition || arg.definition->valueType != kValueNumeric) continue;
+        if (arg.selector < 1 || arg.selector > 4) continue;
+        std::optional<NumericProgram> program =
+            NumericProgram::build(*arg.compiled, arg.selector == 2 || arg.selector == 4);
+        if (!program) continue;
+        image.numericPrograms_.push_back(std::make_unique<NumericProgram>(std::move(*program)));
+        arg.numeric = image.numericPrograms_.back().get();
+    }
+    for (Instruction& ins : image.instructions_) {
+        if (ins.command != kAssignCommand) continue;
+        if (std::unique_ptr<FastAssignment> fast = fastAssignmentOf(image.arguments(ins))) {
+            ins.fastAssignment = fast.get();
+            image.fastAssignments_.push_back(std::move(fast));
+        }
+    }
 
     image.lines_.resize(s.instructionCount);
     ByteReader lines(file.data() + offsets[3], s.sizes[3]);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,12 +19,14 @@
 #include "script/command_rows.hpp"
 #include "script/compiled_file_context.hpp"
 #include "script/expression.hpp"
+#include "script/numeric_program.hpp"
 #include "script/section_scrambling.hpp"
 
 namespace qalen {
 
 inline constexpr std::uint8_t kJumpCommand = commandId("*");
 inline constexpr std::uint8_t kCallCommand = commandId("+");
+inline constexpr std::uint8_t kAssignCommand = commandId("let");
 // A jump's argument length at or above this is a label number resolved when the script was loaded.
 inline constexpr std::uint32_t kResolvedJumpBase = 0x10000000;
 
@@ -46,6 +49,9 @@ struct ArgumentRecord {
     // reports itself as malformed when evaluated, so a forged record is a numbered error, never a wild read.
     // Never null in a decoded image.
     const CompiledExpression* compiled = nullptr;
+    // A numeric argument's expression as a numeric program in the arithmetic of its selector, when it is
+    // one; null otherwise. Preparation runs it instead of the general evaluation.
+    const NumericProgram* numeric = nullptr;
 
     // The call command's label argument keeps a label number resolved at load time here (0: by name).
     std::uint16_t callLabel() const { return static_cast<std::uint16_t>(selector | extra << 8); }
@@ -67,6 +73,9 @@ struct Instruction {
     std::uint8_t command = 0;
     std::uint8_t argCount = 0;
     std::uint16_t signature = 0;  // the call and return commands' parameter counts
+    // An assignment of numbers decoded for direct evaluation (null for every other instruction): the
+    // assignment command runs it without preparing its arguments, which are raw and need no preparation.
+    const FastAssignment* fastAssignment = nullptr;
 };
 
 class ScriptImage {
@@ -109,6 +118,8 @@ class ScriptImage {
     std::vector<Instruction> instructions_;
     std::vector<ArgumentRecord> arguments_;
     std::vector<CompiledExpression> expressions_;  // the records point here; the last is the malformed one
+    std::vector<std::unique_ptr<FastAssignment>> fastAssignments_;  // the instructions point here
+    std::vector<std::unique_ptr<NumericProgram>> numericPrograms_;  // the records point here
     std::vector<std::uint32_t> lines_;
 };
 

@@ -7,10 +7,4 @@ ScriptThread::ScriptThread() {
     calls_[0] = std::make_unique<CallFrame>();
 }
 
-CallFrame& ScriptThread::callFrame(int depth) {
-    auto& slot = calls_[static_cast<std::size_t>(depth)];
-    if (!slot) slot = std::make_unique<CallFrame>();
-    return *slot;
-}
-
 }  // namespace qalen

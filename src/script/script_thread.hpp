@@ -75,7 +75,11 @@ class ScriptThread final : public NodePayload {
     bool enabled() const { return (enabledA & enabledB) != 0; }
 
     // Call frame `depth` (0..63: callers check), created on first use. Frame 0 exists from the start.
-    CallFrame& callFrame(int depth);
+    CallFrame& callFrame(int depth) {
+        std::unique_ptr<CallFrame>& slot = calls_[static_cast<std::size_t>(depth)];
+        if (!slot) slot = std::make_unique<CallFrame>();
+        return *slot;
+    }
     // The frame of the routine now running (its parameters) and of its caller, if any.
     CallFrame& currentCallFrame() { return callFrame(callDepth); }
     // A call frame that exists already, or null.

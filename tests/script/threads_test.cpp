@@ -137,6 +137,37 @@ TEST_F(Threads, ReturnAtTheTopLevelEndsAThread) {
     EXPECT_EQ(integer(1000), 0);
 }
 
+// A deliberate choice: a thread started again at a label takes the label's block and loop depths and an
+// empty call stack, like a new thread, so it can never return into the frames of its earlier run.
+TEST_F(Threads, ARestartedThreadKeepsNoFramesOfItsEarlierRun) {
+    ProgramBuilder p;
+    // (The wait of three passes outlasts the rerun pass of the first frame.)
+    p.label("SYSTEM_START").op(95, {pathArg("t"), {34, text("T")}, {37, "B1"}}).wait(3);
+    p.op(95, {pathArg("t"), {34, text("AGAIN")}, {37, "B1"}}).wait(1000);
+    // The first run stands inside a call, a block and a loop when the thread is started again.
+    p.label("T").op(43, {{0, text("R")}}).assign(1001, "B1").wait(1000);
+    p.label("R").op(44, {{0, "B1"}}, 0, {{2, "rend"}}).op(55, {{0, "W1000"}}, 0, {{1, "lend"}}).wait(1);
+    p.label("lend").op(58).label("rend").op(48).op(79);
+    p.label("AGAIN").op(97, {{1, "H1002"}, {17, "B1"}}).op(97, {{1, "H1003"}, {16, "B1"}});
+    p.op(97, {{1, "H1004"}, {18, "B1"}}).assign(1005, "B1").op(79);
+    ASSERT_TRUE(loadPrograms({p}));
+    machine.variables.storeInteger(1002, 0, 9);
+    machine.variables.storeInteger(1003, 0, 9);
+    machine.variables.storeInteger(1004, 0, 9);
+    frame();
+    ASSERT_NE(thread("t"), nullptr);
+    EXPECT_EQ(threadOf(*thread("t"))->callDepth, 1);
+    EXPECT_EQ(integer(1005), 0);
+    frames(3);
+    for (const auto& e : errors.errors) ADD_FAILURE() << e.code;
+    EXPECT_EQ(integer(1005), 1);      // the second run reached its return
+    EXPECT_EQ(integer(1002), 0);      // with no open call,
+    EXPECT_EQ(integer(1003), 0);      // no open block
+    EXPECT_EQ(integer(1004), 0);      // and no open loop,
+    EXPECT_EQ(thread("t"), nullptr);  // so the return at its top level ended the thread
+    EXPECT_EQ(integer(1001), 0);      // instead of going back into the first run's call
+}
+
 TEST(ThreadErrors, BadTargetsReportTheirErrors) {
     struct Case {
         std::vector<Arg> args;

@@ -34,6 +34,19 @@ constexpr std::uint8_t kCountId = argumentId("blockexit", "count");
 static_assert(argumentId("blockrepeat", "count") == kCountId && argumentId("loopexit", "count") == kCountId &&
               argumentId("loopnext", "count") == kCountId);
 
+// The argument ids the handlers below look for, fixed when the program is compiled (a call of argumentId
+// outside a constant expression would search the catalogue on every run of the command).
+constexpr std::uint8_t kJumpLabelId = argumentId("*", "label");
+constexpr std::uint8_t kCallLabelId = argumentId("+", "label");
+constexpr int kCallIntegerBase = argumentId("+", "i1") - 1;
+constexpr int kCallDoubleBase = argumentId("+", "d1") - 1;
+constexpr int kCallTextBase = argumentId("+", "t1") - 1;
+constexpr int kReturnIntegerBase = argumentId("return", "i1") - 1;
+constexpr int kReturnDoubleBase = argumentId("return", "d1") - 1;
+constexpr int kReturnTextBase = argumentId("return", "t1") - 1;
+constexpr std::uint8_t kLabelTestNameId = argumentId("labeltest", "label");
+constexpr std::uint8_t kLabelTestResultId = argumentId("labeltest", "result");
+
 std::optional<std::int64_t> countArgument(ScriptMachine& m) {
     const int pos = m.args.position(kCountId);
     if (pos == 0) return std::int64_t{1};
@@ -125,7 +138,7 @@ bool gatherValues(ScriptMachine& m, std::uint16_t signature, int integerBase, in
 int commandJump(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    const int pos = m.args.position(argumentId("*", "label"));
+    const int pos = m.args.position(kJumpLabelId);
     std::optional<std::uint32_t> resolved;
     if (pos != 0 && m.args.raw(pos).jumpResolved()) resolved = m.args.raw(pos).jumpLabel();
     const Label* label = labelFromArgument(m, pos, resolved);
@@ -153,15 +166,15 @@ int commandCall(ScriptMachine& m) {
     ScriptThread& t = *m.currentThread;
     if (t.callDepth >= kMaxFrameDepth - 1) return tooDeep(m, kCallCommand);
 
-    const int pos = m.args.position(argumentId("+", "label"));
+    const int pos = m.args.position(kCallLabelId);
     std::optional<std::uint32_t> resolved;
     if (pos != 0 && m.args.raw(pos).callLabel() != 0) resolved = m.args.raw(pos).callLabel();
     const Label* label = labelFromArgument(m, pos, resolved);
     if (!label) return -1;
     // Gathered aside first, so a failed evaluation leaves every frame as it was.
     CallValues& parameters = m.gatheredCallValues;
-    if (!gatherValues(m, m.currentInstructionRecord->signature, argumentId("+", "i1") - 1,
-                      argumentId("+", "d1") - 1, argumentId("+", "t1") - 1, parameters))
+    if (!gatherValues(m, m.currentInstructionRecord->signature, kCallIntegerBase, kCallDoubleBase,
+                      kCallTextBase, parameters))
         return -1;
 
     CallFrame& frame = t.callFrame(t.callDepth);
@@ -185,8 +198,8 @@ int commandReturn(ScriptMachine& m) {
         return -1;
     }
     CallValues& values = m.gatheredCallValues;
-    if (!gatherValues(m, m.currentInstructionRecord->signature, argumentId("return", "i1") - 1,
-                      argumentId("return", "d1") - 1, argumentId("return", "t1") - 1, values))
+    if (!gatherValues(m, m.currentInstructionRecord->signature, kReturnIntegerBase, kReturnDoubleBase,
+                      kReturnTextBase, values))
         return -1;
     t.callDepth -= 1;
     CallFrame& caller = t.callFrame(t.callDepth);
@@ -339,8 +352,8 @@ int commandLoopEnd(ScriptMachine& m) {
 
 int commandLabelTest(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    const int name = m.args.position(argumentId("labeltest", "label"));
-    const int result = m.args.position(argumentId("labeltest", "result"));
+    const int name = m.args.position(kLabelTestNameId);
+    const int result = m.args.position(kLabelTestResultId);
     bool ok = true;
     const std::string label = name ? argumentText(m, name, ok) : std::string();
     if (!ok) return -1;

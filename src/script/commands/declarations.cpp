@@ -37,6 +37,10 @@ int commandDeclareTexts(ScriptMachine& m) {
 }
 
 int commandAssign(ScriptMachine& m) {
+    // An assignment of numbers decoded at load time runs directly: its two raw arguments need no
+    // preparation.
+    if (const FastAssignment* fast = m.currentInstructionRecord->fastAssignment)
+        if (const std::optional<int> done = m.assignments.assignFast(*fast)) return *done;
     if (prepareArguments(m) != 0) return -1;
     // The first argument record names the target (its extra byte is the operator), the second the value.
     if (m.args.count() < 2) return 0;

@@ -2,6 +2,7 @@
 // counts of a call signature, and the argument records read by position.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -23,7 +24,13 @@ struct SignatureCounts {
     int doubles;
     int texts;
 };
-SignatureCounts signatureCounts(std::uint16_t signature);
+inline SignatureCounts signatureCounts(std::uint16_t signature) {
+    const int integers = (signature >> 3) & 0x1F;
+    const int doubles = ((signature >> 14) & 0x3) | ((signature & 0x7) << 2);
+    const int texts = (signature >> 9) & 0x1F;
+    constexpr int kMax = static_cast<int>(kMaxCallValues);
+    return {std::min(integers, kMax), std::min(doubles, kMax), std::min(texts, kMax)};
+}
 
 // The current instruction's argument records in file order.
 inline std::span<const ArgumentRecord> records(ScriptMachine& m) {

@@ -114,7 +114,8 @@ int restoreThreadState(ScriptMachine& m, ScriptThread& t, std::string_view text)
 }
 
 // Starts the thread at a label: its instruction and script, no open call, the depths recorded with the label
-// (as "SYSTEM" starts), and the given parameters.
+// (as "SYSTEM" starts), and the given parameters. A thread that already runs is started afresh the same way,
+// deliberately: it must never return into, or close blocks and loops of, the frames of its earlier run.
 int startAtLabel(ScriptMachine& m, ScriptThread& t, const Label& label) {
     ThreadParameters parameters;
     bool ok = true;
@@ -208,6 +209,12 @@ constexpr std::uint32_t kQueryOrder[] = {
     queryId("tag1"),      queryId("tag2"),     queryId("ifdepth"),    queryId("calldepth"),
     queryId("loopdepth"), queryId("script"),   queryId("callscript"), queryId("state")};
 
+constexpr std::uint32_t kQueryResult = queryId("result");
+constexpr std::uint8_t kWaitFramesId = argumentId("wait", "frames");
+constexpr std::uint8_t kWaitMsId = argumentId("wait", "ms");
+constexpr std::uint8_t kFrameRateFpsId = argumentId("framerate", "fps");
+constexpr std::uint8_t kFrameRateSkipId = argumentId("framerate", "skip");
+
 std::uint32_t lineBeforeNext(const ScriptThread& t) {
     if (!t.image || t.instructionIndex == 0) return 0;
     return t.image->line(t.instructionIndex - 1);
@@ -219,7 +226,7 @@ int commandThreadQuery(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ThreadTarget target = resolveThread(m);
     if (!target.ok) return -1;
-    const int resultPos = m.args.position(queryId("result"));
+    const int resultPos = m.args.position(kQueryResult);
     if (!resultPos) return 0;
     const VariableRef& result = m.args.report(resultPos);
     ScriptThread* t = target.node ? threadOf(*target.node) : nullptr;
@@ -274,11 +281,11 @@ int commandThreadQuery(ScriptMachine& m) {
 int commandWait(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
     ScriptThread& t = *m.currentThread;
-    if (int pos = m.args.position(argumentId("wait", "frames")); pos && m.args.integer(pos) != 0) {
+    if (int pos = m.args.position(kWaitFramesId); pos && m.args.integer(pos) != 0) {
         t.waitFrames = static_cast<std::uint32_t>(m.args.integer(pos));
         return -1;
     }
-    if (int pos = m.args.position(argumentId("wait", "ms")); pos && m.args.integer(pos) != 0) {
+    if (int pos = m.args.position(kWaitMsId); pos && m.args.integer(pos) != 0) {
         t.waitUntil = m.host.milliseconds() + static_cast<std::uint32_t>(m.args.integer(pos));
         return -1;
     }
@@ -287,9 +294,8 @@ int commandWait(ScriptMachine& m) {
 
 int commandFrameRate(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
-    if (int pos = m.args.position(argumentId("framerate", "fps")))
-        m.host.setFramesPerSecond(m.args.integer(pos));
-    if (int pos = m.args.position(argumentId("framerate", "skip"))) m.host.setFrameSkip(m.args.integer(pos));
+    if (int pos = m.args.position(kFrameRateFpsId)) m.host.setFramesPerSecond(m.args.integer(pos));
+    if (int pos = m.args.position(kFrameRateSkipId)) m.host.setFrameSkip(m.args.integer(pos));
     return 0;
 }
 
