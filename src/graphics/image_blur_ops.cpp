@@ -28,7 +28,9 @@ struct BlurProfile {
     std::vector<std::uint64_t> total;
 };
 
-std::int64_t radius_of(std::int64_t n) { return std::max<std::int64_t>(n, 1); }
+std::int64_t radius_of(std::int64_t n) {
+    return std::max<std::int64_t>(n, 1);
+}
 
 BlurProfile box_profile(std::int64_t n) {
     BlurProfile p;
@@ -94,10 +96,12 @@ void blur_rows(ConstPicture source, const PixelRect& area, Picture out, const Bl
         for (std::int64_t x = 0; x < length; ++x)
             for (int c = 0; c < 4; ++c)
                 prefix[static_cast<std::size_t>((x + 1) * 4 + c)] =
-                    prefix[static_cast<std::size_t>(x * 4 + c)] + static_cast<std::uint32_t>(channel(in[x], c));
+                    prefix[static_cast<std::size_t>(x * 4 + c)] +
+                    static_cast<std::uint32_t>(channel(in[x], c));
         auto sum = [&](std::int64_t first, std::int64_t last, int c) -> std::uint64_t {
             if (first > last) return 0;
-            return prefix[static_cast<std::size_t>((last + 1) * 4 + c)] - prefix[static_cast<std::size_t>(first * 4 + c)];
+            return prefix[static_cast<std::size_t>((last + 1) * 4 + c)] -
+                   prefix[static_cast<std::size_t>(first * 4 + c)];
         };
         for (std::int64_t x = 0; x < length; ++x) {
             const Window w = window_at(x, length, profile.radius);
@@ -117,7 +121,8 @@ void blur_rows(ConstPicture source, const PixelRect& area, Picture out, const Bl
                     for (const auto& t : profile.tails) {
                         const std::int64_t at = w.first + t.place;
                         if (at > w.last) break;
-                        num += static_cast<std::uint64_t>(t.weight) * static_cast<std::uint64_t>(channel(in[at], c));
+                        num += static_cast<std::uint64_t>(t.weight) *
+                               static_cast<std::uint64_t>(channel(in[at], c));
                     }
                 }
                 const std::uint32_t value = divisor.divide(num);
@@ -171,7 +176,8 @@ void blur_columns(ConstPicture source, const PixelRect& area, Picture out, const
                 for (std::int64_t x = 0; x < width; ++x)
                     for (int c = 0; c < 4; ++c)
                         num[static_cast<std::size_t>(x * 4 + c)] +=
-                            static_cast<std::uint64_t>(t.weight) * static_cast<std::uint64_t>(channel(in[x], c));
+                            static_cast<std::uint64_t>(t.weight) *
+                            static_cast<std::uint64_t>(channel(in[x], c));
             }
         const Divisor divisor(den != 0 ? den : static_cast<std::uint64_t>(places));
         const std::uint32_t* in = sourceRow(y);
@@ -202,7 +208,8 @@ void run_passes(ConstPicture source, const PixelRect& area, Picture out, const B
 std::uint32_t weighted_profile_weight(std::int64_t radius, std::int64_t k) {
     BlurProfile p = weighted_profile(radius);
     fill_totals(p);
-    return static_cast<std::uint32_t>(p.total[static_cast<std::size_t>(k + 1)] - p.total[static_cast<std::size_t>(k)]);
+    return static_cast<std::uint32_t>(p.total[static_cast<std::size_t>(k + 1)] -
+                                      p.total[static_cast<std::size_t>(k)]);
 }
 
 void box_blur(ConstPicture source, const PixelRect& area, Picture out, std::int64_t radius,

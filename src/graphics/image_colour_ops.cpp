@@ -25,8 +25,7 @@ void map_colour_bytes(ConstPicture source, const PixelRect& area, Picture out, B
     std::array<std::uint8_t, 256> table{};
     for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(byteMap(c));
     map_area(source, area, out, [&table](std::uint32_t p) {
-        return pack_pixel(table[p & 0xFFu], table[(p >> 8) & 0xFFu], table[(p >> 16) & 0xFFu],
-                          channel(p, 3));
+        return pack_pixel(table[p & 0xFFu], table[(p >> 8) & 0xFFu], table[(p >> 16) & 0xFFu], channel(p, 3));
     });
 }
 
@@ -34,12 +33,12 @@ void map_colour_bytes(ConstPicture source, const PixelRect& area, Picture out, B
 
 void copy_area(ConstPicture source, const PixelRect& area, Picture out) {
     for (std::int64_t y = area.top; y <= area.bottom; ++y)
-        std::memcpy(out.row(y - area.top), source.row(y) + area.left, static_cast<std::size_t>(area.width()) * 4);
+        std::memcpy(out.row(y - area.top), source.row(y) + area.left,
+                    static_cast<std::size_t>(area.width()) * 4);
 }
 
 void brighten(ConstPicture source, const PixelRect& area, Picture out, std::int64_t v) {
-    map_colour_bytes(source, area, out,
-                     [v](int c) { return std::clamp<std::int64_t>(c + v - 128, 0, 255); });
+    map_colour_bytes(source, area, out, [v](int c) { return std::clamp<std::int64_t>(c + v - 128, 0, 255); });
 }
 
 void negate(ConstPicture source, const PixelRect& area, Picture out) {
@@ -54,7 +53,8 @@ void sepia(ConstPicture source, const PixelRect& area, Picture out) {
         const auto blue = std::max<std::int64_t>(0, (z - 46347025) / (1 << 20));
         const auto green = std::max<std::int64_t>(0, (z - 287585) / (1 << 20));
         const auto red = std::min<std::int64_t>(255, (z + 18748416) >> 20);
-        return pack_pixel(static_cast<int>(blue), static_cast<int>(green), static_cast<int>(red), channel(p, 3));
+        return pack_pixel(static_cast<int>(blue), static_cast<int>(green), static_cast<int>(red),
+                          channel(p, 3));
     });
 }
 

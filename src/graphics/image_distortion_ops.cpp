@@ -34,14 +34,16 @@ void shuffle_block(Picture picture, std::int64_t x, std::int64_t y, int order) {
     const std::uint32_t before[4] = {*places[0], *places[1], *places[2], *places[3]};
     const auto& moves = kShuffleOrders[static_cast<std::size_t>(order)];
     for (int i = 0; i < 4; ++i)
-        *places[i] = (before[i] & kAlphaMask) | (before[moves[static_cast<std::size_t>(i)] - 1] & kColourMask);
+        *places[i] =
+            (before[i] & kAlphaMask) | (before[moves[static_cast<std::size_t>(i)] - 1] & kColourMask);
 }
 
 }  // namespace
 
 void flip(ConstPicture source, const PixelRect& area, Picture out) {
     for (std::int64_t k = 0; k < area.height(); ++k)
-        std::memcpy(out.row(k), source.row(area.bottom - k) + area.left, static_cast<std::size_t>(area.width()) * 4);
+        std::memcpy(out.row(k), source.row(area.bottom - k) + area.left,
+                    static_cast<std::size_t>(area.width()) * 4);
 }
 
 void mirror(ConstPicture source, const PixelRect& area, Picture out) {
@@ -69,8 +71,9 @@ void mosaic(ConstPicture source, const PixelRect& area, Picture out, std::int64_
                     for (int c = 0; c < 3; ++c) sums[c] += static_cast<std::uint64_t>(channel(p, c));
                 }
             const auto count = static_cast<std::uint64_t>((y1 - y0) * (x1 - x0));
-            const std::uint32_t colour = pack_pixel(static_cast<int>(sums[0] / count), static_cast<int>(sums[1] / count),
-                                                    static_cast<int>(sums[2] / count), 0);
+            const std::uint32_t colour =
+                pack_pixel(static_cast<int>(sums[0] / count), static_cast<int>(sums[1] / count),
+                           static_cast<int>(sums[2] / count), 0);
             for (std::int64_t y = y0; y < y1; ++y)
                 for (std::int64_t x = x0; x < x1; ++x)
                     out.at(x, y) = (source.at(area.left + x, area.top + y) & kAlphaMask) | colour;
@@ -144,8 +147,10 @@ void swirl(ConstPicture source, const PixelRect& area, Picture out, std::int64_t
                 std::hypot(static_cast<double>(std::abs(x - cx)), static_cast<double>(std::abs(y - cy))));
             const auto i = static_cast<std::size_t>(std::min(distance, count - 1));
             const std::int64_t c = cosines[i], s = sines[i];
-            const std::int64_t sx = std::clamp<std::int64_t>(cx + (((cy - y) * s + (x - cx) * c) >> 8), 0, width - 1);
-            const std::int64_t sy = std::clamp<std::int64_t>(cy + (((x - cx) * s + (y - cy) * c) >> 8), 0, height - 1);
+            const std::int64_t sx =
+                std::clamp<std::int64_t>(cx + (((cy - y) * s + (x - cx) * c) >> 8), 0, width - 1);
+            const std::int64_t sy =
+                std::clamp<std::int64_t>(cy + (((x - cx) * s + (y - cy) * c) >> 8), 0, height - 1);
             to[x] = source.at(area.left + sx, area.top + sy);
         }
     }

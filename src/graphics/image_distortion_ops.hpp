@@ -23,8 +23,8 @@ void mosaic(ConstPicture source, const PixelRect& area, Picture out, std::int64_
 
 // v / 2 passes over the picture in 2 x 2 blocks; each block's four colours are put into one of the 24 orders
 // of four, chosen as rand() % 24; alpha stays. Even passes walk the grid that starts at the top-left pixel
-// forwards (rows top to bottom, blocks left to right); odd passes walk the grid shifted by one pixel right and
-// down backwards (rows bottom to top, blocks right to left). Blocks that would reach past the picture are
+// forwards (rows top to bottom, blocks left to right); odd passes walk the grid shifted by one pixel right
+// and down backwards (rows bottom to top, blocks right to left). Blocks that would reach past the picture are
 // skipped and draw no number.
 void shuffle_pixels(Picture picture, std::int64_t v, CRuntimeRandom& random);
 

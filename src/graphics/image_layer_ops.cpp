@@ -33,7 +33,8 @@ std::uint32_t moved_towards(std::uint32_t from, std::uint32_t to, std::int64_t w
 }  // namespace
 
 PixelRect placed_overlap(ConstPicture source, ConstPicture destination, std::int64_t x, std::int64_t y) {
-    return intersect(rect_at(x, y, source.width, source.height), rect_at(0, 0, destination.width, destination.height));
+    return intersect(rect_at(x, y, source.width, source.height),
+                     rect_at(0, 0, destination.width, destination.height));
 }
 
 void compose_onto(ConstPicture source, Picture destination, std::int64_t x, std::int64_t y,
@@ -51,10 +52,12 @@ void compose_onto(ConstPicture source, Picture destination, std::int64_t x, std:
 }
 
 void cross_fade(ConstPicture source, Picture out, std::int64_t x, std::int64_t y, std::int64_t weight) {
-    for_overlap(source, out, x, y, [weight](std::uint32_t s, std::uint32_t& d) { d = moved_towards(d, s, weight, 4); });
+    for_overlap(source, out, x, y,
+                [weight](std::uint32_t s, std::uint32_t& d) { d = moved_towards(d, s, weight, 4); });
 }
 
-void keep_by_comparison(ConstPicture source, Picture destination, std::int64_t x, std::int64_t y, bool keepEqual) {
+void keep_by_comparison(ConstPicture source, Picture destination, std::int64_t x, std::int64_t y,
+                        bool keepEqual) {
     for_overlap(source, destination, x, y, [keepEqual](std::uint32_t s, std::uint32_t& d) {
         if (keepEqual)
             d = d == s ? d : 0u;
@@ -76,13 +79,14 @@ PixelRect trim_box(ConstPicture picture, std::int64_t edges, std::int64_t thresh
                 found.bottom = std::max(found.bottom, y);
             }
     }
-    return {(edges & 2) ? found.left : 0, (edges & 8) ? found.top : 0, (edges & 1) ? found.right : picture.width - 1,
-            (edges & 4) ? found.bottom : picture.height - 1};
+    return {(edges & 2) ? found.left : 0, (edges & 8) ? found.top : 0,
+            (edges & 1) ? found.right : picture.width - 1, (edges & 4) ? found.bottom : picture.height - 1};
 }
 
 void add_margins(ConstPicture source, Picture out, std::int64_t left, std::int64_t top) {
     std::fill(out.pixels, out.pixels + out.width * out.height, kMarginGrey);
-    const PixelRect overlap = intersect(rect_at(left, top, source.width, source.height), rect_at(0, 0, out.width, out.height));
+    const PixelRect overlap =
+        intersect(rect_at(left, top, source.width, source.height), rect_at(0, 0, out.width, out.height));
     for (std::int64_t y = overlap.top; y <= overlap.bottom; ++y)
         std::memcpy(out.row(y) + overlap.left, source.row(y - top) + (overlap.left - left),
                     static_cast<std::size_t>(overlap.width()) * 4);

@@ -26,7 +26,8 @@ void cross_fade(ConstPicture source, Picture out, std::int64_t x, std::int64_t y
 
 // Where the source covers the destination: pixels equal to the source's become 0 and the others the source's
 // (`keepEqual` false), or equal pixels stay and the others become 0 (`keepEqual` true).
-void keep_by_comparison(ConstPicture source, Picture destination, std::int64_t x, std::int64_t y, bool keepEqual);
+void keep_by_comparison(ConstPicture source, Picture destination, std::int64_t x, std::int64_t y,
+                        bool keepEqual);
 
 // The box of the pixels whose alpha is above `threshold` (the low byte of the parameter as a signed value),
 // on the edges `edges` asks for (8 top, 4 bottom, 2 left, 1 right; the others stay at the picture's edges).

@@ -103,7 +103,8 @@ int ImageOperation::checkArguments(const ImageSelection& s) {
     if (s.destinationError != 0) {
         if (destinations_[0] == nullptr) return fail(s.destinationError, {r_.commandName});
         // The cross-fade writes into the second destination, which must be given as well.
-        if (s.selector == kCrossFade && destinations_[1] == nullptr) return fail(s.destinationError, {r_.commandName});
+        if (s.selector == kCrossFade && destinations_[1] == nullptr)
+            return fail(s.destinationError, {r_.commandName});
     }
     return 0;
 }
@@ -117,7 +118,8 @@ PixelRect ImageOperation::limitedRectangle() const {
     const PixelRect given = givenRectangle();
     const std::int64_t w = source_->width, h = source_->height;
     return {std::clamp<std::int64_t>(given.left, 0, w - 1), std::clamp<std::int64_t>(given.top, 0, h - 1),
-            std::clamp<std::int64_t>(given.right, 0, w - 1), std::clamp<std::int64_t>(given.bottom, 0, h - 1)};
+            std::clamp<std::int64_t>(given.right, 0, w - 1),
+            std::clamp<std::int64_t>(given.bottom, 0, h - 1)};
 }
 
 std::optional<ConstPicture> ImageOperation::sourcePicture() const {
@@ -195,19 +197,42 @@ int ImageOperation::filter(int selector) {
     const unsigned allOrColours = source_->hasAlpha ? kBlurAll : kBlurColours;
     bool hasAlpha = source_->hasAlpha;
     switch (selector) {
-        case kSaturation: saturate(*source, area, out, v); break;
-        case kBalance: balance_colours(*source, area, out, v); break;
-        case kSepia: sepia(*source, area, out); break;
-        case kBrightness: brighten(*source, area, out, v); break;
-        case kNegative: negate(*source, area, out); break;
-        case kFlip: flip(*source, area, out); break;
-        case kMirror: mirror(*source, area, out); break;
-        case kMosaic: mosaic(*source, area, out, v); break;
-        case kRowBlur: box_blur(*source, area, out, v, BlurDirection::Rows, allOrColours); break;
-        case kColumnBlur: box_blur(*source, area, out, v, BlurDirection::Columns, allOrColours); break;
-        case kBoxBlur: box_blur(*source, area, out, v, BlurDirection::Both, allOrColours); break;
+        case kSaturation:
+            saturate(*source, area, out, v);
+            break;
+        case kBalance:
+            balance_colours(*source, area, out, v);
+            break;
+        case kSepia:
+            sepia(*source, area, out);
+            break;
+        case kBrightness:
+            brighten(*source, area, out, v);
+            break;
+        case kNegative:
+            negate(*source, area, out);
+            break;
+        case kFlip:
+            flip(*source, area, out);
+            break;
+        case kMirror:
+            mirror(*source, area, out);
+            break;
+        case kMosaic:
+            mosaic(*source, area, out, v);
+            break;
+        case kRowBlur:
+            box_blur(*source, area, out, v, BlurDirection::Rows, allOrColours);
+            break;
+        case kColumnBlur:
+            box_blur(*source, area, out, v, BlurDirection::Columns, allOrColours);
+            break;
+        case kBoxBlur:
+            box_blur(*source, area, out, v, BlurDirection::Both, allOrColours);
+            break;
         case kAlphaBlur:
-            box_blur(*source, area, out, v, BlurDirection::Both, source_->hasAlpha ? kBlurAlpha : kBlurColours);
+            box_blur(*source, area, out, v, BlurDirection::Both,
+                     source_->hasAlpha ? kBlurAlpha : kBlurColours);
             break;
         case kWeightedBlur:
             if (source_->hasAlpha)
@@ -215,23 +240,34 @@ int ImageOperation::filter(int selector) {
             else
                 box_blur(*source, area, out, v, BlurDirection::Both, kBlurColours);
             break;
-        case kShadow: shadow(*source, area, out, v); break;
+        case kShadow:
+            shadow(*source, area, out, v);
+            break;
         case kShuffle:
             copy_area(*source, area, out);
             shuffle_pixels(out, v, c_.random);
             break;
-        case kRowWave: wave(*source, area, out, v, secondValue(), WaveAxes::Horizontal); break;
-        case kColumnWave: wave(*source, area, out, v, secondValue(), WaveAxes::Vertical); break;
-        case kWave: wave(*source, area, out, v, secondValue(), WaveAxes::Both); break;
-        case kSwirl: swirl(*source, area, out, v); break;
-        default: return 0;
+        case kRowWave:
+            wave(*source, area, out, v, secondValue(), WaveAxes::Horizontal);
+            break;
+        case kColumnWave:
+            wave(*source, area, out, v, secondValue(), WaveAxes::Vertical);
+            break;
+        case kWave:
+            wave(*source, area, out, v, secondValue(), WaveAxes::Both);
+            break;
+        case kSwirl:
+            swirl(*source, area, out, v);
+            break;
+        default:
+            return 0;
     }
     place(target(), std::move(buffer), hasAlpha);
     return 0;
 }
 
-// The threshold, the fills and the ramp change only the rectangle: into a copy of the whole source that goes to
-// the destination, or in place on the source.
+// The threshold, the fills and the ramp change only the rectangle: into a copy of the whole source that goes
+// to the destination, or in place on the source.
 int ImageOperation::changeWholeCopy(int selector) {
     const std::optional<ConstPicture> source = sourcePicture();
     const PixelRect area = limitedRectangle();
@@ -242,7 +278,8 @@ int ImageOperation::changeWholeCopy(int selector) {
     if (destination != nullptr) {
         if (!layers_.allocator().allocate(copy, source->width, source->height)) return -1;
         picture = picture_of(copy);
-        std::memcpy(picture.pixels, source->pixels, static_cast<std::size_t>(source->width * source->height) * 4);
+        std::memcpy(picture.pixels, source->pixels,
+                    static_cast<std::size_t>(source->width * source->height) * 4);
     } else {
         mark(*sourceNode_);
         picture = picture_of(source_->ownBuffer);
@@ -250,8 +287,12 @@ int ImageOperation::changeWholeCopy(int selector) {
     const std::int64_t v = value();
     bool hasAlpha = source_->hasAlpha;
     switch (selector) {
-        case kThreshold: threshold(picture, area, v); break;
-        case kFillOpaque: fill(picture, area, FillKind::OpaqueColour, v); break;
+        case kThreshold:
+            threshold(picture, area, v);
+            break;
+        case kFillOpaque:
+            fill(picture, area, FillKind::OpaqueColour, v);
+            break;
         case kFillAlpha:
         case kFillPixel: {
             fill(picture, area, selector == kFillAlpha ? FillKind::Alpha : FillKind::Pixel, v);
@@ -263,7 +304,8 @@ int ImageOperation::changeWholeCopy(int selector) {
             transparency_ramp(picture, area, v, secondValue());
             hasAlpha = true;
             break;
-        default: break;
+        default:
+            break;
     }
     // A fill into a destination named with a number above 1 (argument 5) gives that destination alpha.
     const bool isFill = selector == kFillOpaque || selector == kFillAlpha || selector == kFillPixel;
@@ -281,8 +323,10 @@ int ImageOperation::changeWholeCopy(int selector) {
 int ImageOperation::text() {
     if (c_.text == nullptr) return 0;
     if (!r_.text) return -1;
-    const std::int64_t x = std::clamp<std::int64_t>(r_.number(12).value_or(0), 0, std::max(source_->width - 1, 0));
-    const std::int64_t y = std::clamp<std::int64_t>(r_.number(13).value_or(0), 0, std::max(source_->height - 1, 0));
+    const std::int64_t x =
+        std::clamp<std::int64_t>(r_.number(12).value_or(0), 0, std::max(source_->width - 1, 0));
+    const std::int64_t y =
+        std::clamp<std::int64_t>(r_.number(13).value_or(0), 0, std::max(source_->height - 1, 0));
     mark(*sourceNode_);
     const int result = c_.text->drawText(*source_, *r_.text, x, y, value());
     source_->invalidateAdjustedCopy();
@@ -290,7 +334,8 @@ int ImageOperation::text() {
     return result;
 }
 
-int run_image_operation(LayerService& layers, ImageOperationContext& context, const ImageOperationRequest& request) {
+int run_image_operation(LayerService& layers, ImageOperationContext& context,
+                        const ImageOperationRequest& request) {
     return ImageOperation(layers, context, request).run();
 }
 

@@ -10,7 +10,9 @@ namespace qalen::graphics {
 
 namespace {
 
-bool isTextArgument(std::size_t id) { return id <= 3 || id == 11; }
+bool isTextArgument(std::size_t id) {
+    return id <= 3 || id == 11;
+}
 
 int commandImageOperation(ScriptMachine& m) {
     if (prepareArguments(m) != 0) return -1;
@@ -21,8 +23,8 @@ int commandImageOperation(ScriptMachine& m) {
     const std::array<std::pair<std::string_view, std::string_view>, 3> destinations{
         {{"dest1", "dest1number"}, {"dest2", "dest2number"}, {"dest3", "dest3number"}}};
     for (std::size_t i = 0; i < destinations.size(); ++i)
-        request.destinations[i] =
-            args.numberedName(argumentId("image", destinations[i].first), argumentId("image", destinations[i].second));
+        request.destinations[i] = args.numberedName(argumentId("image", destinations[i].first),
+                                                    argumentId("image", destinations[i].second));
     request.text = args.textOf(argumentId("image", "text"));
     for (std::size_t id = 0; id < ImageOperationRequest::kArguments; ++id)
         if (!isTextArgument(id)) request.numbers[id] = args.integerOf(static_cast<std::uint32_t>(id));

@@ -32,7 +32,8 @@ int ImageOperation::resize(int selector) {
     const std::optional<ConstPicture> source = sourcePicture();
     const PixelRect given = givenRectangle();
     const PixelRect rect100{r_.number(18).value_or(100 * given.left), r_.number(19).value_or(100 * given.top),
-                            r_.number(20).value_or(100 * given.right), r_.number(21).value_or(100 * given.bottom)};
+                            r_.number(20).value_or(100 * given.right),
+                            r_.number(21).value_or(100 * given.bottom)};
     const std::int64_t width = r_.number(22).value_or(100 * r_.number(16).value_or(0)) / 100;
     const std::int64_t height = r_.number(23).value_or(100 * r_.number(17).value_or(0)) / 100;
     // The size in pixels is checked however it was given.
@@ -50,11 +51,21 @@ int ImageOperation::resize(int selector) {
     if (!layers_.allocator().allocate(buffer, width, height)) return -1;
     const Picture out = picture_of(buffer);
     switch (selector) {
-        case kResizeNearest: scale_nearest(*source, rect, out); break;
-        case kResizeBilinear: scale_bilinear(*source, rect100, out); break;
-        case kResizeBicubic: scale_bicubic(*source, rect, out); break;
-        case kResizeSupersampled: scale_supersampled(*source, rect100, out, layers_.workers()); break;
-        default: scale_lanczos(*source, rect, out); break;
+        case kResizeNearest:
+            scale_nearest(*source, rect, out);
+            break;
+        case kResizeBilinear:
+            scale_bilinear(*source, rect100, out);
+            break;
+        case kResizeBicubic:
+            scale_bicubic(*source, rect, out);
+            break;
+        case kResizeSupersampled:
+            scale_supersampled(*source, rect100, out, layers_.workers());
+            break;
+        default:
+            scale_lanczos(*source, rect, out);
+            break;
     }
     const bool hasAlpha = source_->hasAlpha;
     ObjectNode* destination = destinations_[0];

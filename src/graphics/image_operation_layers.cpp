@@ -69,10 +69,18 @@ int ImageOperation::combine(int selector) {
     }
     mark(*destinations_[0]);
     switch (selector) {
-        case kCompose: compose_onto(*source, *destination, x, y, source_->opacity, 256); break;
-        case kComposeBoth: compose_onto(*source, *destination, x, y, source_->opacity, first.opacity); break;
-        case kKeepDifferent: keep_by_comparison(*source, *destination, x, y, false); break;
-        default: keep_by_comparison(*source, *destination, x, y, true); break;
+        case kCompose:
+            compose_onto(*source, *destination, x, y, source_->opacity, 256);
+            break;
+        case kComposeBoth:
+            compose_onto(*source, *destination, x, y, source_->opacity, first.opacity);
+            break;
+        case kKeepDifferent:
+            keep_by_comparison(*source, *destination, x, y, false);
+            break;
+        default:
+            keep_by_comparison(*source, *destination, x, y, true);
+            break;
     }
     first.hasAlpha = true;
     first.invalidateAdjustedCopy();
@@ -91,7 +99,8 @@ int ImageOperation::trim() {
     copy_area(*source, box, picture_of(buffer));
     ObjectNode& to = target();
     LayerRecord& record = *layer_of(to);
-    if (&to != sourceNode_ && record.ownBuffer.width() == box.width() && record.ownBuffer.height() == box.height()) {
+    if (&to != sourceNode_ && record.ownBuffer.width() == box.width() &&
+        record.ownBuffer.height() == box.height()) {
         mark(to);
         std::memcpy(record.ownBuffer.data(), buffer.data(), buffer.pixelCount() * 4);
         record.width = static_cast<std::int32_t>(box.width());

@@ -1,6 +1,6 @@
-// One run of the image operation command, shared by the files that carry it out: preparation and the per-pixel
-// operations (image_operation.cpp), resizing and rotation (image_operation_geometry.cpp) and the operations
-// between layers (image_operation_layers.cpp).
+// One run of the image operation command, shared by the files that carry it out: preparation and the
+// per-pixel operations (image_operation.cpp), resizing and rotation (image_operation_geometry.cpp) and the
+// operations between layers (image_operation_layers.cpp).
 #pragma once
 
 #include <array>
@@ -47,13 +47,13 @@ class ImageOperation {
     int filter(int selector);
     int changeWholeCopy(int selector);
     int text();
-    int resize(int selector);                    // image_operation_geometry.cpp
-    int rotate(int selector);                    // image_operation_geometry.cpp
-    int combine(int selector);                   // image_operation_layers.cpp
-    int trim();                                  // image_operation_layers.cpp
-    int margins();                               // image_operation_layers.cpp
-    int copy(bool withProperties);               // image_operation_layers.cpp
-    int exchange(bool withProperties);           // image_operation_layers.cpp
+    int resize(int selector);           // image_operation_geometry.cpp
+    int rotate(int selector);           // image_operation_geometry.cpp
+    int combine(int selector);          // image_operation_layers.cpp
+    int trim();                         // image_operation_layers.cpp
+    int margins();                      // image_operation_layers.cpp
+    int copy(bool withProperties);      // image_operation_layers.cpp
+    int exchange(bool withProperties);  // image_operation_layers.cpp
 
     LayerService& layers_;
     ImageOperationContext& c_;

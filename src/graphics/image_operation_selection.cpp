@@ -11,10 +11,18 @@ namespace {
 using namespace image_selector;
 using namespace error_code;
 
-constexpr ImageSelection anyValue(int selector) { return {selector, std::nullopt, 0, 0, true}; }
-constexpr ImageSelection upTo(int selector, std::int64_t maximum) { return {selector, maximum, 0, 0, true}; }
-constexpr ImageSelection resize(int selector) { return {selector, std::nullopt, 0, 0, false}; }
-constexpr ImageSelection placed(int selector) { return {selector, std::nullopt, 0, kNeedsDestination, false}; }
+constexpr ImageSelection anyValue(int selector) {
+    return {selector, std::nullopt, 0, 0, true};
+}
+constexpr ImageSelection upTo(int selector, std::int64_t maximum) {
+    return {selector, maximum, 0, 0, true};
+}
+constexpr ImageSelection resize(int selector) {
+    return {selector, std::nullopt, 0, 0, false};
+}
+constexpr ImageSelection placed(int selector) {
+    return {selector, std::nullopt, 0, kNeedsDestination, false};
+}
 
 constexpr std::array kSelections{
     resize(kResizeNearest),
@@ -61,14 +69,17 @@ constexpr std::array kSelections{
     ImageSelection{kCopyWithProperties, std::nullopt, 0, kCopyNeedsDestination, true},
     ImageSelection{kCopy, std::nullopt, 0, kCopyNeedsDestination, true},
     ImageSelection{kExchange, std::nullopt, kExchangeRectangle, kExchangeNeedsDestination, true},
-    ImageSelection{kExchangeWithProperties, std::nullopt, kExchangeRectangle, kExchangeNeedsDestination, true},
+    ImageSelection{kExchangeWithProperties, std::nullopt, kExchangeRectangle, kExchangeNeedsDestination,
+                   true},
     anyValue(kGpuUpload),
     anyValue(kGpuRender),
 };
 
 }  // namespace
 
-std::span<const ImageSelection> image_selections() { return kSelections; }
+std::span<const ImageSelection> image_selections() {
+    return kSelections;
+}
 
 const ImageSelection* select_image_operation(const std::function<bool(int)>& present) {
     for (const ImageSelection& s : kSelections)

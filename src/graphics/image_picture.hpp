@@ -1,6 +1,6 @@
-// The pictures the image operations work on: plain views of 32-bit BGRA pixels, rows top-down, stride = width.
-// The operations are pure functions of such views; the command resolves layers, makes buffers and places the
-// results.
+// The pictures the image operations work on: plain views of 32-bit BGRA pixels, rows top-down, stride =
+// width. The operations are pure functions of such views; the command resolves layers, makes buffers and
+// places the results.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +28,17 @@ struct Picture {
     operator ConstPicture() const { return {pixels, width, height}; }
 };
 
-inline Picture picture_of(PixelBuffer& buffer) { return {buffer.data(), buffer.width(), buffer.height()}; }
+inline Picture picture_of(PixelBuffer& buffer) {
+    return {buffer.data(), buffer.width(), buffer.height()};
+}
 inline ConstPicture picture_of(const PixelBuffer& buffer) {
     return {buffer.data(), buffer.width(), buffer.height()};
 }
 
 // Channel access: byte 0 blue, 1 green, 2 red, 3 alpha.
-inline int channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFFu); }
+inline int channel(std::uint32_t pixel, int c) {
+    return static_cast<int>((pixel >> (8 * c)) & 0xFFu);
+}
 inline std::uint32_t pack_pixel(int b, int g, int r, int a) {
     return static_cast<std::uint32_t>(b) | static_cast<std::uint32_t>(g) << 8 |
            static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(a) << 24;

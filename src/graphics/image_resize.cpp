@@ -15,25 +15,28 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-std::int64_t clamp_index(std::int64_t i, std::int64_t size) { return std::clamp<std::int64_t>(i, 0, size - 1); }
+std::int64_t clamp_index(std::int64_t i, std::int64_t size) {
+    return std::clamp<std::int64_t>(i, 0, size - 1);
+}
 
 // The fraction byte after sharpening.
 std::array<std::uint8_t, 256> sharpening_table() {
     std::array<std::uint8_t, 256> table{};
     for (int f = 0; f < 256; ++f)
-        table[static_cast<std::size_t>(f)] = static_cast<std::uint8_t>(
-            std::clamp(static_cast<int>((f - 128) * 1.25 + 128), 0, 255));
+        table[static_cast<std::size_t>(f)] =
+            static_cast<std::uint8_t>(std::clamp(static_cast<int>((f - 128) * 1.25 + 128), 0, 255));
     return table;
 }
 
-// One axis of the bilinear scaler: for each output place, the source index (-1 when outside) and the fraction.
+// One axis of the bilinear scaler: for each output place, the source index (-1 when outside) and the
+// fraction.
 struct BilinearAxis {
     std::vector<std::int64_t> index;
     std::vector<std::uint8_t> fraction;
 };
 
-BilinearAxis bilinear_axis(std::int64_t first100, std::int64_t last100, std::int64_t outSize, std::int64_t size,
-                           const std::array<std::uint8_t, 256>& sharpen) {
+BilinearAxis bilinear_axis(std::int64_t first100, std::int64_t last100, std::int64_t outSize,
+                           std::int64_t size, const std::array<std::uint8_t, 256>& sharpen) {
     BilinearAxis axis;
     axis.index.resize(static_cast<std::size_t>(outSize));
     axis.fraction.resize(static_cast<std::size_t>(outSize));
@@ -43,8 +46,8 @@ BilinearAxis bilinear_axis(std::int64_t first100, std::int64_t last100, std::int
     const std::int64_t origin = floor_div(first100, 100);
     const std::int64_t start = ((first100 - origin * 100) * 256 + 50) / 100;
     for (std::int64_t i = 0; i < outSize; ++i) {
-        const std::int64_t pos =
-            out100 >= span ? start + floor_div(i * 256 * span, divisor) : floor_div((start + i * 256) * span, divisor);
+        const std::int64_t pos = out100 >= span ? start + floor_div(i * 256 * span, divisor)
+                                                : floor_div((start + i * 256) * span, divisor);
         const std::int64_t at = origin + (pos >> 8);
         axis.index[static_cast<std::size_t>(i)] = (at < 0 || at >= size) ? -1 : at;
         axis.fraction[static_cast<std::size_t>(i)] = sharpen[static_cast<std::size_t>(pos & 255)];
@@ -73,7 +76,8 @@ struct TapSet {
 };
 
 // Bicubic taps of each output place on one axis: the output centre mapped onto the rectangle's centres.
-std::vector<TapSet> bicubic_axis(std::int64_t first, std::int64_t count, std::int64_t outSize, std::int64_t size) {
+std::vector<TapSet> bicubic_axis(std::int64_t first, std::int64_t count, std::int64_t outSize,
+                                 std::int64_t size) {
     const std::array<std::int64_t, 513> w = bicubic_weights();
     std::vector<TapSet> axis(static_cast<std::size_t>(outSize));
     for (std::int64_t i = 0; i < outSize; ++i) {
@@ -104,7 +108,8 @@ std::int64_t mirrored(std::int64_t i, std::int64_t size) {
     return clamp_index(i, size);
 }
 
-std::vector<TapSet> lanczos_axis(std::int64_t first, std::int64_t count, std::int64_t outSize, std::int64_t size) {
+std::vector<TapSet> lanczos_axis(std::int64_t first, std::int64_t count, std::int64_t outSize,
+                                 std::int64_t size) {
     const double scale = static_cast<double>(count) / static_cast<double>(outSize);
     const double widen = std::max(1.0, scale);
     const double support = 2 * widen;
@@ -115,7 +120,8 @@ std::vector<TapSet> lanczos_axis(std::int64_t first, std::int64_t count, std::in
         const auto low = static_cast<std::int64_t>(std::floor(centre - support)) + 1;
         const auto high = static_cast<std::int64_t>(std::floor(centre + support));
         for (std::int64_t k = low; k <= high; ++k) {
-            const std::int64_t weight = std::lround(lanczos2((static_cast<double>(k) - centre) / widen) * 65536);
+            const std::int64_t weight =
+                std::lround(lanczos2((static_cast<double>(k) - centre) / widen) * 65536);
             if (weight == 0) continue;
             set.taps.push_back({mirrored(k, size), weight});
             set.total += weight;
@@ -144,7 +150,8 @@ std::vector<std::array<std::int64_t, 2>> supersample_positions(std::int64_t firs
     for (std::int64_t i = 0; i < outSize; ++i)
         for (int q = 0; q < 2; ++q)
             positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(q)] =
-                floor_div(first100 * 256, 100) - 128 + floor_div((4 * i + 1 + 2 * q) * span100 * 256, 4 * outSize * 100);
+                floor_div(first100 * 256, 100) - 128 +
+                floor_div((4 * i + 1 + 2 * q) * span100 * 256, 4 * outSize * 100);
     return positions;
 }
 
@@ -156,21 +163,27 @@ void supersample_rows(const SupersampledJob& job, const RowBand& band) {
             std::uint64_t sums[4] = {0, 0, 0, 0};
             for (const std::int64_t py : (*job.rows)[static_cast<std::size_t>(y)])
                 for (const std::int64_t px : (*job.columns)[static_cast<std::size_t>(x)]) {
-                    const std::int64_t x0 = clamp_index(px >> 8, s.width), x1 = clamp_index((px >> 8) + 1, s.width);
-                    const std::int64_t y0 = clamp_index(py >> 8, s.height), y1 = clamp_index((py >> 8) + 1, s.height);
-                    const std::uint64_t fx = static_cast<std::uint64_t>(px & 255), fy = static_cast<std::uint64_t>(py & 255);
-                    const std::uint32_t p00 = s.at(x0, y0), p01 = s.at(x1, y0), p10 = s.at(x0, y1), p11 = s.at(x1, y1);
+                    const std::int64_t x0 = clamp_index(px >> 8, s.width),
+                                       x1 = clamp_index((px >> 8) + 1, s.width);
+                    const std::int64_t y0 = clamp_index(py >> 8, s.height),
+                                       y1 = clamp_index((py >> 8) + 1, s.height);
+                    const std::uint64_t fx = static_cast<std::uint64_t>(px & 255),
+                                        fy = static_cast<std::uint64_t>(py & 255);
+                    const std::uint32_t p00 = s.at(x0, y0), p01 = s.at(x1, y0), p10 = s.at(x0, y1),
+                                        p11 = s.at(x1, y1);
                     for (int c = 0; c < 4; ++c) {
                         const std::uint64_t top = static_cast<std::uint64_t>(channel(p00, c)) * (256 - fx) +
                                                   static_cast<std::uint64_t>(channel(p01, c)) * fx;
-                        const std::uint64_t bottom = static_cast<std::uint64_t>(channel(p10, c)) * (256 - fx) +
-                                                     static_cast<std::uint64_t>(channel(p11, c)) * fx;
+                        const std::uint64_t bottom =
+                            static_cast<std::uint64_t>(channel(p10, c)) * (256 - fx) +
+                            static_cast<std::uint64_t>(channel(p11, c)) * fx;
                         sums[c] += top * (256 - fy) + bottom * fy;
                     }
                 }
             // Four samples of 65536 parts each.
-            to[x] = pack_pixel(static_cast<int>((sums[0] + 131072) >> 18), static_cast<int>((sums[1] + 131072) >> 18),
-                               static_cast<int>((sums[2] + 131072) >> 18), static_cast<int>((sums[3] + 131072) >> 18));
+            to[x] = pack_pixel(
+                static_cast<int>((sums[0] + 131072) >> 18), static_cast<int>((sums[1] + 131072) >> 18),
+                static_cast<int>((sums[2] + 131072) >> 18), static_cast<int>((sums[3] + 131072) >> 18));
         }
     }
 }
@@ -219,10 +232,12 @@ void scale_bilinear(ConstPicture source, const PixelRect& rect100, Picture out) 
             const std::uint32_t fx = columns.fraction[static_cast<std::size_t>(x)];
             std::uint32_t result = 0;
             for (int c = 0; c < 4; ++c) {
-                const std::uint32_t top =
-                    (static_cast<std::uint32_t>(channel(row0[sx], c)) * (256 - fx) + static_cast<std::uint32_t>(channel(row0[sx1], c)) * fx) >> 8;
-                const std::uint32_t bottom =
-                    (static_cast<std::uint32_t>(channel(row1[sx], c)) * (256 - fx) + static_cast<std::uint32_t>(channel(row1[sx1], c)) * fx) >> 8;
+                const std::uint32_t top = (static_cast<std::uint32_t>(channel(row0[sx], c)) * (256 - fx) +
+                                           static_cast<std::uint32_t>(channel(row0[sx1], c)) * fx) >>
+                                          8;
+                const std::uint32_t bottom = (static_cast<std::uint32_t>(channel(row1[sx], c)) * (256 - fx) +
+                                              static_cast<std::uint32_t>(channel(row1[sx1], c)) * fx) >>
+                                             8;
                 result |= ((top * (256 - fy) + bottom * fy) >> 8) << (8 * c);
             }
             to[x] = result;
@@ -246,7 +261,8 @@ void scale_bicubic(ConstPicture source, const PixelRect& rect, Picture out) {
             const std::int64_t total = std::max<std::int64_t>(1, ry.total * rx.total);
             std::uint32_t result = 0;
             for (int c = 0; c < 4; ++c)
-                result |= static_cast<std::uint32_t>(std::clamp<std::int64_t>(sums[c] / total, 0, 255)) << (8 * c);
+                result |= static_cast<std::uint32_t>(std::clamp<std::int64_t>(sums[c] / total, 0, 255))
+                          << (8 * c);
             out.at(x, y) = result;
         }
     }
@@ -279,8 +295,9 @@ void scale_lanczos(ConstPicture source, const PixelRect& rect, Picture out) {
             }
             std::uint8_t alpha = lanczos_channel(sums[3], set.total);
             if (alpha > 252) alpha = 255;
-            out.at(x, y) = pack_pixel(lanczos_channel(sums[0], set.total), lanczos_channel(sums[1], set.total),
-                                      lanczos_channel(sums[2], set.total), alpha);
+            out.at(x, y) =
+                pack_pixel(lanczos_channel(sums[0], set.total), lanczos_channel(sums[1], set.total),
+                           lanczos_channel(sums[2], set.total), alpha);
         }
     }
 }

@@ -29,13 +29,13 @@ void scale_bilinear(ConstPicture source, const PixelRect& rect100, Picture out);
 void scale_bicubic(ConstPicture source, const PixelRect& rect, Picture out);
 
 // Lanczos 2 on whole pixels: weights sinc(x) sinc(x / 2) for |x| < 2, the kernel widened by the inverse scale
-// when shrinking, in 16.16 fixed point; edges mirrored; each sum divided by (sum of weights + 1) with rounding,
-// limited to 0..255; alpha above 252 becomes 255. Rows first, then columns.
+// when shrinking, in 16.16 fixed point; edges mirrored; each sum divided by (sum of weights + 1) with
+// rounding, limited to 0..255; alpha above 252 becomes 255. Rows first, then columns.
 void scale_lanczos(ConstPicture source, const PixelRect& rect, Picture out);
 
 // Bilinear with 2 x 2 supersampling: four bilinear samples a quarter of an output pixel before and after each
-// output pixel's centre on both axes, averaged with rounding. Rows in bands over the worker pool (job 41, which
-// this registers on first use); the result is the same with any number of workers.
+// output pixel's centre on both axes, averaged with rounding. Rows in bands over the worker pool (job 41,
+// which this registers on first use); the result is the same with any number of workers.
 void scale_supersampled(ConstPicture source, const PixelRect& rect100, Picture out, WorkerPool& workers);
 
 }  // namespace qalen::graphics

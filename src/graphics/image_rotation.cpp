@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kPi = 3.1415926535;
 
-bool inside(std::int64_t x, std::int64_t y, ConstPicture p) { return x >= 0 && y >= 0 && x < p.width && y < p.height; }
+bool inside(std::int64_t x, std::int64_t y, ConstPicture p) {
+    return x >= 0 && y >= 0 && x < p.width && y < p.height;
+}
 
 std::uint32_t bilinear_sample(ConstPicture s, std::int64_t X, std::int64_t Y, std::int64_t c, std::int64_t sn,
                               bool& ok) {
@@ -23,7 +25,8 @@ std::uint32_t bilinear_sample(ConstPicture s, std::int64_t X, std::int64_t Y, st
     const std::uint32_t p00 = s.at(x0, y0), p10 = s.at(x1, y0), p01 = s.at(x0, y1), p11 = s.at(x1, y1);
     std::uint32_t result = 0;
     for (int ch = 0; ch < 4; ++ch) {
-        const std::int64_t a = channel(p00, ch), b = channel(p10, ch), d = channel(p01, ch), e = channel(p11, ch);
+        const std::int64_t a = channel(p00, ch), b = channel(p10, ch), d = channel(p01, ch),
+                           e = channel(p11, ch);
         const std::int64_t top = a + (((b - a) * fx) >> 8);
         const std::int64_t bottom = d + (((e - d) * fx) >> 8);
         result |= static_cast<std::uint32_t>((top + (((bottom - top) * fy) >> 8)) & 0xFF) << (8 * ch);
@@ -33,7 +36,9 @@ std::uint32_t bilinear_sample(ConstPicture s, std::int64_t X, std::int64_t Y, st
 
 }  // namespace
 
-std::int64_t reduced_angle(std::int64_t degrees) { return ((degrees % 360) + 360) % 360; }
+std::int64_t reduced_angle(std::int64_t degrees) {
+    return ((degrees % 360) + 360) % 360;
+}
 
 void rotate_picture(ConstPicture source, Picture out, std::int64_t degrees, bool bilinear) {
     const std::int64_t w = source.width, h = source.height;
