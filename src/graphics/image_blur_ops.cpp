@@ -32,15 +32,6 @@ std::int64_t radius_of(std::int64_t n) {
     return std::max<std::int64_t>(n, 1);
 }
 
-BlurProfile box_profile(std::int64_t n) {
-    BlurProfile p;
-    p.radius = radius_of(n);
-    p.plateauFirst = 0;
-    p.plateauLast = 2 * p.radius;
-    p.plateauWeight = 1;
-    return p;
-}
-
 BlurProfile weighted_profile(std::int64_t n) {
     BlurProfile p;
     p.radius = radius_of(n);
@@ -193,6 +184,108 @@ void blur_columns(ConstPicture source, const PixelRect& area, Picture out, const
     }
 }
 
+// --- the box blur: every weight 1, so the window's sum slides and its count is the divisor ---
+//
+// The quotients of a box blur have divisors of at most 513 (a window of 2 * 256 + 1) and sums below 2^17, so
+// a float product with the divisor's reciprocal is exact once lifted by 1/1024: the product errs by less than
+// 255 * 2^-22, and a quotient that is not whole lies at least 1/513 below the next whole number.
+constexpr float kBoxBias = 1.0f / 1024;
+
+struct BoxReciprocals {
+    std::vector<float> of;  // of[m] = 1 / m
+    explicit BoxReciprocals(std::int64_t radius) : of(static_cast<std::size_t>(2 * radius + 2), 0.0f) {
+        for (std::size_t m = 1; m < of.size(); ++m) of[m] = 1.0f / static_cast<float>(m);
+    }
+};
+
+// The byte mask of the channels a blur averages.
+std::uint32_t channel_mask(unsigned channels) {
+    std::uint32_t mask = 0;
+    for (int c = 0; c < 4; ++c)
+        if (channels & (1u << c)) mask |= 0xFFu << (8 * c);
+    return mask;
+}
+
+inline std::uint32_t box_average(const std::uint32_t (&sums)[4], float reciprocal) {
+    std::uint32_t result = 0;
+    for (int c = 0; c < 4; ++c)
+        result |= static_cast<std::uint32_t>(static_cast<float>(sums[c]) * reciprocal + kBoxBias) << (8 * c);
+    return result;
+}
+
+inline void add_pixel(std::uint32_t (&sums)[4], std::uint32_t p) {
+    for (int c = 0; c < 4; ++c) sums[c] += (p >> (8 * c)) & 0xFFu;
+}
+inline void remove_pixel(std::uint32_t (&sums)[4], std::uint32_t p) {
+    for (int c = 0; c < 4; ++c) sums[c] -= (p >> (8 * c)) & 0xFFu;
+}
+
+void box_rows(ConstPicture source, const PixelRect& area, Picture out, std::int64_t radius,
+              unsigned channels) {
+    const std::int64_t length = area.width();
+    const BoxReciprocals reciprocals(radius);
+    const std::uint32_t mask = channel_mask(channels);
+    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
+        const std::uint32_t* in = source.row(y) + area.left;
+        std::uint32_t* to = out.row(y - area.top);
+        std::uint32_t sums[4] = {0, 0, 0, 0};
+        // The window of pixel x is [x - radius, x + radius] cut to the row: entering at x + radius, leaving
+        // after x - radius.
+        const std::int64_t firstLast = std::min(length - 1, radius);
+        for (std::int64_t j = 0; j <= firstLast; ++j) add_pixel(sums, in[j]);
+        for (std::int64_t x = 0; x < length; ++x) {
+            const std::int64_t first = std::max<std::int64_t>(0, x - radius);
+            const std::int64_t last = std::min(length - 1, x + radius);
+            const std::uint32_t blurred =
+                box_average(sums, reciprocals.of[static_cast<std::size_t>(last - first + 1)]);
+            to[x] = (blurred & mask) | (in[x] & ~mask);
+            if (x + radius + 1 < length) add_pixel(sums, in[x + radius + 1]);
+            if (x - radius >= 0) remove_pixel(sums, in[x - radius]);
+        }
+    }
+}
+
+void box_columns(ConstPicture source, const PixelRect& area, Picture out, std::int64_t radius,
+                 unsigned channels) {
+    const std::int64_t width = area.width();
+    const std::int64_t length = area.height();
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
+    const BoxReciprocals reciprocals(radius);
+    const std::uint32_t mask = channel_mask(channels);
+    auto rowBytes = [&](std::int64_t j) {
+        return reinterpret_cast<const std::uint8_t*>(source.row(area.top + j) + area.left);
+    };
+    // One sum per byte of a row, so adding and removing rows are plain loops over bytes.
+    std::vector<std::uint32_t> sums(bytes, 0);
+    for (std::int64_t j = 0; j <= std::min(length - 1, radius); ++j) {
+        const std::uint8_t* in = rowBytes(j);
+        for (std::size_t i = 0; i < bytes; ++i) sums[i] += in[i];
+    }
+    std::vector<std::uint8_t> averaged(bytes);
+    for (std::int64_t y = 0; y < length; ++y) {
+        const std::int64_t first = std::max<std::int64_t>(0, y - radius);
+        const std::int64_t last = std::min(length - 1, y + radius);
+        const float reciprocal = reciprocals.of[static_cast<std::size_t>(last - first + 1)];
+        for (std::size_t i = 0; i < bytes; ++i)
+            averaged[i] = static_cast<std::uint8_t>(static_cast<float>(sums[i]) * reciprocal + kBoxBias);
+        const std::uint32_t* in = source.row(area.top + y) + area.left;
+        std::uint32_t* to = out.row(y);
+        for (std::int64_t x = 0; x < width; ++x) {
+            std::uint32_t blurred;
+            std::memcpy(&blurred, averaged.data() + x * 4, 4);
+            to[x] = (blurred & mask) | (in[x] & ~mask);
+        }
+        if (y + radius + 1 < length) {
+            const std::uint8_t* entering = rowBytes(y + radius + 1);
+            for (std::size_t i = 0; i < bytes; ++i) sums[i] += entering[i];
+        }
+        if (y - radius >= 0) {
+            const std::uint8_t* leaving = rowBytes(y - radius);
+            for (std::size_t i = 0; i < bytes; ++i) sums[i] -= leaving[i];
+        }
+    }
+}
+
 void run_passes(ConstPicture source, const PixelRect& area, Picture out, const BlurProfile& profile,
                 BlurDirection direction, unsigned channels) {
     if (direction == BlurDirection::Rows) return blur_rows(source, area, out, profile, channels);
@@ -214,9 +307,13 @@ std::uint32_t weighted_profile_weight(std::int64_t radius, std::int64_t k) {
 
 void box_blur(ConstPicture source, const PixelRect& area, Picture out, std::int64_t radius,
               BlurDirection direction, unsigned channels) {
-    BlurProfile profile = box_profile(radius);
-    fill_totals(profile);
-    run_passes(source, area, out, profile, direction, channels);
+    radius = radius_of(radius);
+    if (direction == BlurDirection::Rows) return box_rows(source, area, out, radius, channels);
+    if (direction == BlurDirection::Columns) return box_columns(source, area, out, radius, channels);
+    std::vector<std::uint32_t> temporary(static_cast<std::size_t>(area.width() * area.height()));
+    const Picture between{temporary.data(), area.width(), area.height()};
+    box_rows(source, area, between, radius, channels);
+    box_columns(between, rect_at(0, 0, area.width(), area.height()), out, radius, channels);
 }
 
 void weighted_blur(ConstPicture source, const PixelRect& area, Picture out, std::int64_t radius,

@@ -27,16 +27,19 @@ using testing::LayerScene;
 class StandInTextDrawing : public TextDrawing {
   public:
     void selectFontSlot(std::int64_t slot) override { calls.push_back("slot " + std::to_string(slot)); }
-    int drawText(LayerRecord& layer, std::string_view text, std::int64_t x, std::int64_t y, std::int64_t bold) override {
-        calls.push_back("text " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " bold " +
-                        std::to_string(bold));
+    int drawText(LayerRecord& layer, std::string_view text, std::int64_t x, std::int64_t y,
+                 std::int64_t bold) override {
+        calls.push_back("text " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) +
+                        " bold " + std::to_string(bold));
         layer.ownBuffer.row(y)[x] = 0xFFFFFFFFu;
         return 0;
     }
     std::vector<std::string> calls;
 };
 
-std::uint32_t gradient(int x, int y) { return 0xFF000000u | static_cast<std::uint32_t>(x * 16 + y) << 8 | 0x40u; }
+std::uint32_t gradient(int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>(x * 16 + y) << 8 | 0x40u;
+}
 
 class ImageOperationTest : public ::testing::Test {
   protected:
@@ -51,7 +54,8 @@ class ImageOperationTest : public ::testing::Test {
         for (std::size_t i = 0; i < destinations.size(); ++i) request.destinations[i] = destinations[i];
         request.text = text;
         for (const auto& [id, value] : numbers) request.numbers[static_cast<std::size_t>(id)] = value;
-        ImageOperationContext context{scene.errors, scene.messages, random, withText ? &textDrawing : nullptr, 0};
+        ImageOperationContext context{scene.errors, scene.messages, random, withText ? &textDrawing : nullptr,
+                                      0};
         return run_image_operation(scene.layers, context, request);
     }
     LayerRecord* layer(const std::string& name) {
@@ -76,7 +80,7 @@ TEST(ImageOperationSelection, FirstSelectorInTheTableOrderWins) {
         int expected;  // 0: none
     };
     const Case cases[] = {
-        {{kNegative, kSwirl}, kSwirl},          // 62 comes before 57
+        {{kNegative, kSwirl}, kSwirl},           // 62 comes before 57
         {{kCompose, kBrightness}, kBrightness},  // the per-pixel operations come before the placed ones
         {{kFontSlot, kDrawText}, kDrawText},     // the font slot never ends the search
         {{kFontSlot}, 0},
@@ -86,8 +90,8 @@ TEST(ImageOperationSelection, FirstSelectorInTheTableOrderWins) {
         {{}, 0},
     };
     for (const Case& c : cases) {
-        const ImageSelection* s =
-            select_image_operation([&c](int id) { return std::find(c.present.begin(), c.present.end(), id) != c.present.end(); });
+        const ImageSelection* s = select_image_operation(
+            [&c](int id) { return std::find(c.present.begin(), c.present.end(), id) != c.present.end(); });
         EXPECT_EQ(s ? s->selector : 0, c.expected);
     }
     // Every selector 24..70 has its row.
@@ -107,16 +111,33 @@ TEST_F(ImageOperationTest, EveryNumberedError) {
         std::vector<ErrorArg> args;
     };
     const std::vector<Case> cases = {
-        {"brightness above 256", {{42, 1}, {9, 257}}, {}, error_code::kArgumentOutOfRange,
+        {"brightness above 256",
+         {{42, 1}, {9, 257}},
+         {},
+         error_code::kArgumentOutOfRange,
          {std::string("image"), std::string("value"), std::int64_t{257}, std::int64_t{0}, std::int64_t{256}}},
-        {"negative blur radius", {{47, 1}, {9, -1}}, {}, error_code::kArgumentOutOfRange,
+        {"negative blur radius",
+         {{47, 1}, {9, -1}},
+         {},
+         error_code::kArgumentOutOfRange,
          {std::string("image"), std::string("value"), std::int64_t{-1}, std::int64_t{0}, std::int64_t{256}}},
         {"trim flags above 15", {{40, 1}, {9, 16}}, {}, error_code::kArgumentOutOfRange, {}},
         {"flip with 2", {{44, 1}, {9, 2}}, {}, error_code::kArgumentOutOfRange, {}},
-        {"resize to 0", {{24, 1}, {16, 0}, {17, 5}}, {}, error_code::kArgumentOutOfRange,
+        {"resize to 0",
+         {{24, 1}, {16, 0}, {17, 5}},
+         {},
+         error_code::kArgumentOutOfRange,
          {std::string("image"), std::string("width"), std::int64_t{0}, std::int64_t{1}, std::int64_t{8192}}},
-        {"resize to 8193 in 1/100", {{24, 1}, {16, 4}, {22, 819300}, {17, 4}}, {}, error_code::kArgumentOutOfRange, {}},
-        {"rotation with a rectangle", {{29, 1}, {12, 0}}, {}, error_code::kRotationRectangle, {std::string("image")}},
+        {"resize to 8193 in 1/100",
+         {{24, 1}, {16, 4}, {22, 819300}, {17, 4}},
+         {},
+         error_code::kArgumentOutOfRange,
+         {}},
+        {"rotation with a rectangle",
+         {{29, 1}, {12, 0}},
+         {},
+         error_code::kRotationRectangle,
+         {std::string("image")}},
         {"mosaic with a rectangle", {{46, 1}, {15, 2}}, {}, error_code::kMosaicRectangle, {}},
         {"shuffle with a rectangle", {{53, 1}, {13, 2}}, {}, error_code::kNoiseRectangle, {}},
         {"exchange with a rectangle", {{67, 1}, {14, 2}}, {"other"}, error_code::kExchangeRectangle, {}},
@@ -124,7 +145,10 @@ TEST_F(ImageOperationTest, EveryNumberedError) {
         {"cross-fade without second destination", {{36, 1}}, {"other"}, error_code::kNeedsDestination, {}},
         {"copy without destination", {{66, 1}}, {}, error_code::kCopyNeedsDestination, {}},
         {"exchange without destination", {{68, 1}}, {}, error_code::kExchangeNeedsDestination, {}},
-        {"destination is a set", {{57, 1}}, {"folder/"}, error_code::kDestinationIsSet,
+        {"destination is a set",
+         {{57, 1}},
+         {"folder/"},
+         error_code::kDestinationIsSet,
          {std::string("image"), std::string("folder/")}},
         {"font slot 8", {{63, 8}}, {}, error_code::kArgumentOutOfRange, {}},
     };
@@ -159,7 +183,8 @@ TEST_F(ImageOperationTest, ResultsReplaceTheSourceOrGoToTheDestination) {
     EXPECT_EQ(pic.loadedWidth, 4);
     EXPECT_EQ(pic.ownBuffer.row(0)[0], gradient(2, 1) ^ 0x00FFFFFFu);
 
-    // A destination is made (order 1) with the rectangle's size and the source's alpha flag; the source stays.
+    // A destination is made (order 1) with the rectangle's size and the source's alpha flag; the source
+    // stays.
     scene.addImage("alpha", 0, 0, 6, 4, gradient, true);
     EXPECT_EQ(run({{48, 1}, {9, 2}, {12, 1}, {14, 3}}, {"blurred"}, std::nullopt, "alpha"), 0);
     const ObjectNode* made = scene.layers.tree().find_node("W0/blurred", false);
@@ -188,18 +213,19 @@ TEST_F(ImageOperationTest, AlphaFlagsOfFillsAndTheRamp) {
         bool hasAlpha;  // of the layer that received the result
     };
     const Case cases[] = {
-        {{{59, 1}, {9, 255}}, false, false},                      // opaque alpha over all of it
-        {{{59, 1}, {9, 128}}, false, true},                       // translucent
-        {{{59, 1}, {9, 255}, {14, 3}}, false, true},              // a smaller rectangle
+        {{{59, 1}, {9, 255}}, false, false},          // opaque alpha over all of it
+        {{{59, 1}, {9, 128}}, false, true},           // translucent
+        {{{59, 1}, {9, 255}, {14, 3}}, false, true},  // a smaller rectangle
         {{{60, 1}, {9, 0xFF000000}}, false, false},
         {{{60, 1}, {9, 0x7F000000}}, true, true},
-        {{{58, 1}, {9, 0}}, true, false},                          // the source's flag
-        {{{58, 1}, {9, 0}, {5, 2}}, true, true},                   // a destination numbered above 1
+        {{{58, 1}, {9, 0}}, true, false},         // the source's flag
+        {{{58, 1}, {9, 0}, {5, 2}}, true, true},  // a destination numbered above 1
         {{{61, 1}, {9, 2}, {10, 5}}, false, true},
     };
     for (const Case& c : cases) {
         scene.addImage("f", 0, 0, 8, 6, gradient);
-        const int result = c.destination ? run(c.numbers, {"g"}, std::nullopt, "f") : run(c.numbers, {}, std::nullopt, "f");
+        const int result =
+            c.destination ? run(c.numbers, {"g"}, std::nullopt, "f") : run(c.numbers, {}, std::nullopt, "f");
         EXPECT_EQ(result, 0);
         EXPECT_EQ(layer(c.destination ? "g" : "f")->hasAlpha, c.hasAlpha);
         if (c.destination) {
@@ -245,11 +271,13 @@ TEST_F(ImageOperationTest, ResizeRotationTrimAndMargins) {
     EXPECT_FALSE(layer("half")->hasAlpha);
     EXPECT_EQ(layer("half")->ownBuffer.row(0)[0], gradient(7, 5));
 
-    scene.addImage("sprite", 0, 0, 6, 5, [](int x, int y) { return x == 3 && y == 2 ? 0x700000FFu : 0u; }, true);
+    scene.addImage(
+        "sprite", 0, 0, 6, 5, [](int x, int y) { return x == 3 && y == 2 ? 0x700000FFu : 0u; }, true);
     EXPECT_EQ(run({{40, 1}, {9, 15}}, {"dot"}, std::nullopt, "sprite"), 0);
     EXPECT_EQ(layer("dot")->width, 1);
     EXPECT_EQ(layer("dot")->ownBuffer.row(0)[0], 0x700000FFu);
-    EXPECT_EQ(run({{40, 1}, {9, 15}, {10, 0x7F}}, {"none"}, std::nullopt, "sprite"), 0);  // no alpha above 0x7F
+    EXPECT_EQ(run({{40, 1}, {9, 15}, {10, 0x7F}}, {"none"}, std::nullopt, "sprite"),
+              0);  // no alpha above 0x7F
     EXPECT_EQ(layer("none")->ownBuffer.data(), nullptr);
 
     EXPECT_EQ(run({{41, 1}, {12, 2}, {13, 1}, {14, 0}, {15, 0}}, {"framed"}), 0);

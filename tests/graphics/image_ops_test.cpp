@@ -29,8 +29,12 @@ struct Image {
 
     Image(std::int64_t w, std::int64_t h, std::uint32_t fill = 0)
         : width(w), height(h), pixels(static_cast<std::size_t>(w * h), fill) {}
-    std::uint32_t& at(std::int64_t x, std::int64_t y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    std::uint32_t at(std::int64_t x, std::int64_t y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    std::uint32_t& at(std::int64_t x, std::int64_t y) {
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
+    std::uint32_t at(std::int64_t x, std::int64_t y) const {
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
     ConstPicture view() const { return {pixels.data(), width, height}; }
     Picture edit() { return {pixels.data(), width, height}; }
     std::uint32_t crc() const { return crc32(pixels.data(), pixels.size() * 4); }
@@ -47,13 +51,17 @@ Image noise(std::int64_t w, std::int64_t h, std::uint32_t seed = 1) {
     return image;
 }
 
-int ch(std::uint32_t p, int c) { return static_cast<int>((p >> (8 * c)) & 0xFF); }
+int ch(std::uint32_t p, int c) {
+    return static_cast<int>((p >> (8 * c)) & 0xFF);
+}
 std::uint32_t px(int b, int g, int r, int a) {
-    return static_cast<std::uint32_t>(b) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(r) << 16 |
-           static_cast<std::uint32_t>(a) << 24;
+    return static_cast<std::uint32_t>(b) | static_cast<std::uint32_t>(g) << 8 |
+           static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(a) << 24;
 }
 
-PixelRect whole(const Image& image) { return {0, 0, image.width - 1, image.height - 1}; }
+PixelRect whole(const Image& image) {
+    return {0, 0, image.width - 1, image.height - 1};
+}
 
 template <class Op>
 Image run(const Image& source, const PixelRect& area, Op&& op) {
@@ -68,12 +76,15 @@ TEST(ImageColourOps, EachPixelFollowsItsFormula) {
     auto check = [&](const char* what, const Image& out, auto&& expected) {
         for (std::int64_t y = area.top; y <= area.bottom; ++y)
             for (std::int64_t x = area.left; x <= area.right; ++x)
-                ASSERT_EQ(out.at(x - area.left, y - area.top), expected(source.at(x, y))) << what << " " << x << "," << y;
+                ASSERT_EQ(out.at(x - area.left, y - area.top), expected(source.at(x, y)))
+                    << what << " " << x << "," << y;
     };
     for (const std::int64_t v : {0, 100, 128, 256}) {
         check("brightness", run(source, area, [v](auto s, auto a, auto o) { brighten(s, a, o, v); }),
               [v](std::uint32_t p) {
-                  auto f = [v](int c) { return static_cast<int>(std::clamp<std::int64_t>(c + v - 128, 0, 255)); };
+                  auto f = [v](int c) {
+                      return static_cast<int>(std::clamp<std::int64_t>(c + v - 128, 0, 255));
+                  };
                   return px(f(ch(p, 0)), f(ch(p, 1)), f(ch(p, 2)), ch(p, 3));
               });
     }
@@ -145,7 +156,8 @@ std::vector<int> reference_line_blur(const std::vector<int>& line, std::int64_t 
             den += w[static_cast<std::size_t>(j - first)];
             plain += line[static_cast<std::size_t>(j)];
         }
-        out[static_cast<std::size_t>(p)] = static_cast<int>(den != 0 ? num / den : plain / (last - first + 1));
+        out[static_cast<std::size_t>(p)] =
+            static_cast<int>(den != 0 ? num / den : plain / (last - first + 1));
     }
     return out;
 }
@@ -165,14 +177,16 @@ Image reference_blur(const Image& source, const PixelRect& area, std::int64_t n,
                 std::vector<int> line;
                 for (std::int64_t x = 0; x < out.width; ++x) line.push_back(ch(out.at(x, y), c));
                 const auto blurred = reference_line_blur(line, n, weighted);
-                for (std::int64_t x = 0; x < out.width; ++x) setChannel(out.at(x, y), blurred[static_cast<std::size_t>(x)]);
+                for (std::int64_t x = 0; x < out.width; ++x)
+                    setChannel(out.at(x, y), blurred[static_cast<std::size_t>(x)]);
             }
         if (columns)
             for (std::int64_t x = 0; x < out.width; ++x) {
                 std::vector<int> line;
                 for (std::int64_t y = 0; y < out.height; ++y) line.push_back(ch(out.at(x, y), c));
                 const auto blurred = reference_line_blur(line, n, weighted);
-                for (std::int64_t y = 0; y < out.height; ++y) setChannel(out.at(x, y), blurred[static_cast<std::size_t>(y)]);
+                for (std::int64_t y = 0; y < out.height; ++y)
+                    setChannel(out.at(x, y), blurred[static_cast<std::size_t>(y)]);
             }
     }
     return out;
@@ -194,8 +208,10 @@ TEST(ImageBlurOps, BoxBlursMatchTheAverageOverCutWindows) {
                     const Image out = run(source, area, [&](auto s, auto a, auto o) {
                         box_blur(s, a, o, n, way.direction, channels);
                     });
-                    EXPECT_EQ(out.crc(), reference_blur(source, area, n, way.rows, way.columns, channels, false).crc())
-                        << "radius " << n << " channels " << channels << " area " << area.left << "," << area.top;
+                    EXPECT_EQ(out.crc(),
+                              reference_blur(source, area, n, way.rows, way.columns, channels, false).crc())
+                        << "radius " << n << " channels " << channels << " area " << area.left << ","
+                        << area.top;
                 }
             }
 }
@@ -206,8 +222,10 @@ TEST(ImageBlurOps, WeightedBlurMatchesTheProfileEvenWhereItsWeightsVanish) {
     // 128 have a profile of their own length.
     for (const PixelRect& area : {whole(source), PixelRect{2, 1, 11, 10}, PixelRect{0, 0, 15, 0}})
         for (const std::int64_t n : {1, 3, 8, 9, 40, 127, 128, 256}) {
-            const Image out = run(source, area, [n](auto s, auto a, auto o) { weighted_blur(s, a, o, n, kBlurAll); });
-            EXPECT_EQ(out.crc(), reference_blur(source, area, n, true, true, kBlurAll, true).crc()) << "radius " << n;
+            const Image out =
+                run(source, area, [n](auto s, auto a, auto o) { weighted_blur(s, a, o, n, kBlurAll); });
+            EXPECT_EQ(out.crc(), reference_blur(source, area, n, true, true, kBlurAll, true).crc())
+                << "radius " << n;
         }
     const Image shadowed = run(source, whole(source), [](auto s, auto a, auto o) { shadow(s, a, o, 4); });
     const Image expected = reference_blur(source, whole(source), 4, true, true, kBlurAlpha, true);
@@ -221,11 +239,12 @@ TEST(ImageBlurOps, WeightedBlurMatchesTheProfileEvenWhereItsWeightsVanish) {
 TEST(ImageBlurOps, ConstantPicturesStayConstant) {
     const Image flat(13, 9, 0x80C04020u);
     for (const std::int64_t n : {1, 4, 30, 200}) {
-        EXPECT_EQ(run(flat, whole(flat), [n](auto s, auto a, auto o) { weighted_blur(s, a, o, n, kBlurAll); }).crc(),
+        EXPECT_EQ(run(flat, whole(flat), [n](auto s, auto a, auto o) { weighted_blur(s, a, o, n, kBlurAll); })
+                      .crc(),
                   flat.crc());
-        EXPECT_EQ(run(flat, whole(flat), [n](auto s, auto a, auto o) {
-                      box_blur(s, a, o, n, BlurDirection::Both, kBlurAll);
-                  }).crc(),
+        EXPECT_EQ(run(flat, whole(flat),
+                      [n](auto s, auto a, auto o) { box_blur(s, a, o, n, BlurDirection::Both, kBlurAll); })
+                      .crc(),
                   flat.crc());
     }
 }
@@ -259,14 +278,17 @@ TEST(ImageDistortionOps, ShuffleFollowsTheOrdersAndNeverMovesAlpha) {
                               "2143", "1243", "3214", "2314", "3124", "1324", "2134", "1234"};
     for (std::uint32_t seed : {1u, 7u, 12345u}) {
         Image block(2, 2);
-        for (int i = 0; i < 4; ++i) block.pixels[static_cast<std::size_t>(i)] = px(i + 1, 0, 0, 0x10 * (i + 1));
+        for (int i = 0; i < 4; ++i)
+            block.pixels[static_cast<std::size_t>(i)] = px(i + 1, 0, 0, 0x10 * (i + 1));
         const Image before = block;
         CRuntimeRandom random(seed), copy(seed);
         shuffle_pixels(block.edit(), 2, random);
         const std::string order = orders[copy.next() % 24];
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(ch(block.pixels[static_cast<std::size_t>(i)], 0), order[static_cast<std::size_t>(i)] - '0');
-            EXPECT_EQ(block.pixels[static_cast<std::size_t>(i)] >> 24, before.pixels[static_cast<std::size_t>(i)] >> 24);
+            EXPECT_EQ(ch(block.pixels[static_cast<std::size_t>(i)], 0),
+                      order[static_cast<std::size_t>(i)] - '0');
+            EXPECT_EQ(block.pixels[static_cast<std::size_t>(i)] >> 24,
+                      before.pixels[static_cast<std::size_t>(i)] >> 24);
         }
     }
     const Image source = noise(9, 8, 11);
@@ -286,12 +308,16 @@ TEST(ImageDistortionOps, WavesAndSwirlTakeTheirSourcePixels) {
     const PixelRect area{1, 2, 10, 8};
     for (const std::int64_t v : {0, 3, -7, 1000})
         for (const std::int64_t w : {0, 45, 200}) {
-            const Image both = run(source, area, [&](auto s, auto a, auto o) { wave(s, a, o, v, w, WaveAxes::Both); });
-            const Image rows = run(source, area, [&](auto s, auto a, auto o) { wave(s, a, o, v, w, WaveAxes::Horizontal); });
+            const Image both =
+                run(source, area, [&](auto s, auto a, auto o) { wave(s, a, o, v, w, WaveAxes::Both); });
+            const Image rows =
+                run(source, area, [&](auto s, auto a, auto o) { wave(s, a, o, v, w, WaveAxes::Horizontal); });
             for (std::int64_t y = area.top; y <= area.bottom; ++y)
                 for (std::int64_t x = area.left; x <= area.right; ++x) {
-                    const auto dx = static_cast<std::int64_t>(static_cast<double>(v) * std::sin((y + w) * 0.017453292));
-                    const auto dy = static_cast<std::int64_t>(static_cast<double>(v) * std::cos((x + w) * 0.017453292));
+                    const auto dx =
+                        static_cast<std::int64_t>(static_cast<double>(v) * std::sin((y + w) * 0.017453292));
+                    const auto dy =
+                        static_cast<std::int64_t>(static_cast<double>(v) * std::cos((x + w) * 0.017453292));
                     const std::int64_t sx = std::clamp(x + dx, area.left, area.right);
                     const std::int64_t sy = std::clamp(y + dy, area.top, area.bottom);
                     ASSERT_EQ(both.at(x - area.left, y - area.top), source.at(sx, sy));
@@ -311,9 +337,12 @@ TEST(ImageDistortionOps, WavesAndSwirlTakeTheirSourcePixels) {
         for (std::int64_t y = 0; y < H; ++y)
             for (std::int64_t x = 0; x < W; ++x) {
                 const auto i = static_cast<std::size_t>(std::hypot(std::abs(x - cx), std::abs(y - cy)));
-                const std::int64_t sx = std::clamp<std::int64_t>(cx + (((cy - y) * S[i] + (x - cx) * C[i]) >> 8), 0, W - 1);
-                const std::int64_t sy = std::clamp<std::int64_t>(cy + (((x - cx) * S[i] + (y - cy) * C[i]) >> 8), 0, H - 1);
-                ASSERT_EQ(out.at(x, y), source.at(area.left + sx, area.top + sy)) << v << " " << x << "," << y;
+                const std::int64_t sx =
+                    std::clamp<std::int64_t>(cx + (((cy - y) * S[i] + (x - cx) * C[i]) >> 8), 0, W - 1);
+                const std::int64_t sy =
+                    std::clamp<std::int64_t>(cy + (((x - cx) * S[i] + (y - cy) * C[i]) >> 8), 0, H - 1);
+                ASSERT_EQ(out.at(x, y), source.at(area.left + sx, area.top + sy))
+                    << v << " " << x << "," << y;
             }
     }
 }
@@ -329,18 +358,23 @@ TEST(ImageFillOps, FillsAndTheRamp) {
     EXPECT_EQ(picture.at(5, 2), 0x11223344u);
     EXPECT_EQ(picture.at(4, 1), before.at(4, 1));
 
-    for (const auto& [c1, c2] : std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 4}, {4, 1}, {2, 2}, {-5, 99}}) {
+    for (const auto& [c1, c2] :
+         std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 4}, {4, 1}, {2, 2}, {-5, 99}}) {
         Image ramp(6, 3, 0xC0808080u);
         transparency_ramp(ramp.edit(), {0, 1, 5, 1}, c1, c2);
         const std::int64_t a = std::clamp<std::int64_t>(c1, 0, 5), b = std::clamp<std::int64_t>(c2, 0, 5);
         for (std::int64_t x = 0; x < 6; ++x) {
             std::int64_t alpha = 0xC0;
             if (a < b) {
-                if (x > b) alpha = 0;
-                else if (x >= a) alpha = 0xC0 * static_cast<std::uint8_t>(255 - (x - a) * 255 / (b - a)) / 255;
+                if (x > b)
+                    alpha = 0;
+                else if (x >= a)
+                    alpha = 0xC0 * static_cast<std::uint8_t>(255 - (x - a) * 255 / (b - a)) / 255;
             } else if (a > b) {
-                if (x < b) alpha = 0;
-                else if (x <= a) alpha = 0xC0 * static_cast<std::uint8_t>((x - b) * 255 / (a - b)) / 255;
+                if (x < b)
+                    alpha = 0;
+                else if (x <= a)
+                    alpha = 0xC0 * static_cast<std::uint8_t>((x - b) * 255 / (a - b)) / 255;
             } else if (x > a) {
                 alpha = 0;
             }
@@ -426,9 +460,11 @@ TEST(ImageRotation, QuarterTurnsHalfTurnsAndTheCorners) {
     const Image flat(16, 16, 0xFF20A040u);
     Image tilted(16, 16);
     rotate_picture(flat.view(), tilted.edit(), 45, true);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {15, 0}, {0, 15}, {15, 15}}) EXPECT_EQ(tilted.at(x, y), 0u);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {15, 0}, {0, 15}, {15, 15}})
+        EXPECT_EQ(tilted.at(x, y), 0u);
     for (std::int64_t y = 0; y < 16; ++y)
-        for (std::int64_t x = 0; x < 16; ++x) EXPECT_TRUE(tilted.at(x, y) == 0u || tilted.at(x, y) == 0xFF20A040u);
+        for (std::int64_t x = 0; x < 16; ++x)
+            EXPECT_TRUE(tilted.at(x, y) == 0u || tilted.at(x, y) == 0xFF20A040u);
     EXPECT_EQ(tilted.at(8, 8), 0xFF20A040u);
 }
 
@@ -437,8 +473,8 @@ TEST(ImageLayerOps, PlacedCombinationsTrimAndMargins) {
     Image source(2, 2, 0xFF405060u);
     source.at(1, 1) = 0x00000000u;
     compose_onto(source.view(), destination.edit(), 3, 1, 256, 256);
-    EXPECT_EQ(destination.at(3, 1), 0xFF405060u);                  // opaque over half: the source
-    EXPECT_EQ(destination.at(2, 1), 0x80102030u);                  // outside the placed source
+    EXPECT_EQ(destination.at(3, 1), 0xFF405060u);  // opaque over half: the source
+    EXPECT_EQ(destination.at(2, 1), 0x80102030u);  // outside the placed source
     Image empty(1, 1, 0u);
     compose_onto(Image(1, 1, 0u).view(), empty.edit(), 0, 0, 256, 256);  // both alphas 0: nothing changes
     EXPECT_EQ(empty.at(0, 0), 0u);
@@ -463,7 +499,7 @@ TEST(ImageLayerOps, PlacedCombinationsTrimAndMargins) {
     EXPECT_EQ(trim_box(sparse.view(), 0, 0x20), (PixelRect{0, 0, 5, 4}));
     EXPECT_EQ(trim_box(sparse.view(), 8, 0x20), (PixelRect{0, 1, 5, 4}));
     EXPECT_EQ(trim_box(sparse.view(), 15, 0x10F), (PixelRect{0, 0, 5, 4}));  // the low byte, 15: all above
-    EXPECT_EQ(trim_box(sparse.view(), 15, 0x80), (PixelRect{0, 0, 5, 4}));  // -128: every pixel counts
+    EXPECT_EQ(trim_box(sparse.view(), 15, 0x80), (PixelRect{0, 0, 5, 4}));   // -128: every pixel counts
     EXPECT_TRUE(trim_box(Image(3, 3, 0u).view(), 1, 0).empty());
 
     const Image small = noise(3, 2, 5);
