@@ -106,11 +106,13 @@ void wave(ConstPicture source, const PixelRect& area, Picture out, std::int64_t 
     if (vertical)
         for (std::int64_t x = area.left; x <= area.right; ++x)
             columnShift[static_cast<std::size_t>(x - area.left)] = truncated_shift(
-                static_cast<double>(v) * std::cos(static_cast<double>(x + w) * kWaveRadiansPerDegree));
+                static_cast<double>(v) *
+                std::cos((static_cast<double>(x) + static_cast<double>(w)) * kWaveRadiansPerDegree));
     for (std::int64_t y = area.top; y <= area.bottom; ++y) {
         const std::int64_t rowShift =
             horizontal ? truncated_shift(static_cast<double>(v) *
-                                         std::sin(static_cast<double>(y + w) * kWaveRadiansPerDegree))
+                                         std::sin((static_cast<double>(y) + static_cast<double>(w)) *
+                                                  kWaveRadiansPerDegree))
                        : 0;
         std::uint32_t* to = out.row(y - area.top);
         for (std::int64_t x = area.left; x <= area.right; ++x) {

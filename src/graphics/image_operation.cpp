@@ -110,8 +110,9 @@ int ImageOperation::checkArguments(const ImageSelection& s) {
 }
 
 PixelRect ImageOperation::givenRectangle() const {
-    return {r_.number(12).value_or(0), r_.number(13).value_or(0), r_.number(14).value_or(source_->width - 1),
-            r_.number(15).value_or(source_->height - 1)};
+    return {within_picture_range(r_.number(12).value_or(0)), within_picture_range(r_.number(13).value_or(0)),
+            within_picture_range(r_.number(14).value_or(source_->width - 1)),
+            within_picture_range(r_.number(15).value_or(source_->height - 1))};
 }
 
 PixelRect ImageOperation::limitedRectangle() const {

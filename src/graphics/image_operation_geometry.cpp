@@ -1,6 +1,7 @@
 // Resizing and rotation for the image operation command.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "base/error_codes.hpp"
 #include "graphics/image_operation_run.hpp"
@@ -31,11 +32,21 @@ int ImageOperation::resize(int selector) {
     if (selector != kResizeNearest && r_.number(selector) != 1) return 0;
     const std::optional<ConstPicture> source = sourcePicture();
     const PixelRect given = givenRectangle();
-    const PixelRect rect100{r_.number(18).value_or(100 * given.left), r_.number(19).value_or(100 * given.top),
-                            r_.number(20).value_or(100 * given.right),
-                            r_.number(21).value_or(100 * given.bottom)};
-    const std::int64_t width = r_.number(22).value_or(100 * r_.number(16).value_or(0)) / 100;
-    const std::int64_t height = r_.number(23).value_or(100 * r_.number(17).value_or(0)) / 100;
+    // The source rectangle is not limited to the picture (what lies outside scales to transparent black), but
+    // nothing further out than a few pictures' widths can matter.
+    auto inHundredths = [](std::optional<std::int64_t> given100, std::int64_t pixels) {
+        return std::clamp<std::int64_t>(given100.value_or(100 * pixels), -kMaxOutputSize * 200,
+                                        kMaxOutputSize * 300);
+    };
+    const PixelRect rect100{inHundredths(r_.number(18), given.left), inHundredths(r_.number(19), given.top),
+                            inHundredths(r_.number(20), given.right),
+                            inHundredths(r_.number(21), given.bottom)};
+    const std::int64_t width =
+        within_picture_range(r_.number(22).value_or(100 * within_picture_range(r_.number(16).value_or(0)))) /
+        100;
+    const std::int64_t height =
+        within_picture_range(r_.number(23).value_or(100 * within_picture_range(r_.number(17).value_or(0)))) /
+        100;
     // The size in pixels is checked however it was given.
     if (width < 1 || width > kMaxOutputSize)
         return fail(error_code::kArgumentOutOfRange,

@@ -57,8 +57,8 @@ int ImageOperation::combine(int selector) {
     const std::optional<Picture> destination = own_picture(first);
     // A destination without a picture has nothing to place the source on.
     if (!source || !destination) return 0;
-    const std::int64_t x = r_.number(12).value_or(0);
-    const std::int64_t y = r_.number(13).value_or(0);
+    const std::int64_t x = within_picture_range(r_.number(12).value_or(0));
+    const std::int64_t y = within_picture_range(r_.number(13).value_or(0));
     if (selector == kCrossFade) {
         PixelBuffer buffer;
         if (!layers_.allocator().allocate(buffer, destination->width, destination->height)) return -1;

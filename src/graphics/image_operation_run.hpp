@@ -14,6 +14,13 @@
 
 namespace qalen::graphics {
 
+// Coordinates and sizes from a script, kept within a range far beyond any picture (pictures are at most 8192
+// wide), so the arithmetic on them never overflows.
+inline std::int64_t within_picture_range(std::int64_t value) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+    return value < -kLimit ? -kLimit : (value > kLimit ? kLimit : value);
+}
+
 class ImageOperation {
   public:
     ImageOperation(LayerService& layers, ImageOperationContext& context, const ImageOperationRequest& request)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -334,6 +335,29 @@ TEST_F(ImageOperationTest, ASetSourceIsComposedFirst) {
     EXPECT_EQ(run({{66, 1}}, {"snapshot"}, std::nullopt, "group/"), 0);
     EXPECT_EQ(layer("snapshot")->width, 4);
     EXPECT_EQ(layer("snapshot")->ownBuffer.row(1)[1], 0xFF00FF00u);
+}
+
+TEST_F(ImageOperationTest, ExtremeArgumentsStayDefined) {
+    constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLow = std::numeric_limits<std::int64_t>::min();
+    scene.addSolid("under", 0, 0, 4, 4, 0xFF000000u);
+    const std::vector<std::pair<std::map<int, std::int64_t>, std::vector<std::string>>> cases = {
+        {{{24, 1}, {16, 4}, {17, 4}, {18, kLow}, {20, kHuge}, {12, kHuge}}, {"r"}},
+        {{{28, 1}, {16, 3}, {17, 3}, {18, kHuge}, {19, kLow}}, {"r"}},
+        {{{26, 1}, {16, 3}, {17, 3}, {14, kHuge}, {15, kHuge}}, {"r"}},
+        {{{24, 1}, {16, kHuge}, {17, 3}}, {"r"}},
+        {{{34, 1}, {12, kLow}, {13, kHuge}}, {"under"}},
+        {{{54, 1}, {9, kHuge}, {10, kLow}}, {}},
+        {{{56, 1}, {9, kLow}, {10, kHuge}}, {}},
+        {{{62, 1}, {9, kLow}}, {}},
+        {{{41, 1}, {12, kHuge}, {14, kHuge}}, {}},
+        {{{61, 1}, {9, kLow}, {10, kHuge}}, {}},
+        {{{60, 1}, {9, kLow}}, {}},
+    };
+    for (const auto& [numbers, destinations] : cases) {
+        const int result = run(numbers, destinations);
+        EXPECT_TRUE(result == 0 || result == -1);
+    }
 }
 
 // The handler in a script: arguments by name, the layer service and the generator from the services.
