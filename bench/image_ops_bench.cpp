@@ -275,6 +275,7 @@ BENCHMARK(BM_Resize)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1}})
     ->Args({3, 0, 4})
     ->Args({3, 1, 4})
+    ->UseRealTime()  // the workers' time is not the calling thread's
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
