@@ -3,6 +3,7 @@
 #include "core/engine.hpp"
 #include "data/data_files.hpp"
 #include "graphics/image_loader.hpp"
+#include "graphics/image_operation_command.hpp"
 #include "graphics/layer_commands.hpp"
 #include "graphics/layer_service.hpp"
 #include "plugins/animation_command.hpp"
@@ -25,6 +26,7 @@ void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     });
     graphics::installLayerCommands(machine.commands, machine.services, layers);
     graphics::installFrameSetCommands(machine.commands);
+    graphics::installImageOperationCommand(machine.commands, machine.services, engine.cRuntimeRandom);
     machine.services.provide(*engine.dataFiles);
     machine.services.provide(engine.supportLibraries);
     sound::installSoundCommands(machine.commands, machine.services, engine.sound());

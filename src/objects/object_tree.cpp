@@ -116,6 +116,33 @@ void ObjectTree::swap_order(ObjectNode& a, ObjectNode& b) {
     set_order(b, orderA);
 }
 
+void ObjectTree::exchange_names(ObjectNode& a, ObjectNode& b) {
+    if (&a == &b || !a.parent_ || !b.parent_ || a.removed_ || b.removed_) return;
+    auto takeOut = [](ObjectNode& node) {
+        auto& index = node.parent_->index_;
+        auto it = std::find_if(index.begin(), index.end(),
+                               [&node](const ObjectNode::IndexEntry& e) { return e.node.get() == &node; });
+        std::unique_ptr<ObjectNode> owned = std::move(it->node);
+        index.erase(it);
+        return owned;
+    };
+    auto fileIn = [](std::unique_ptr<ObjectNode> owned) {
+        ObjectNode& node = *owned;
+        auto& index = node.parent_->index_;
+        auto at =
+            std::lower_bound(index.begin(), index.end(), node.key_,
+                             [](const ObjectNode::IndexEntry& e, std::uint32_t k) { return e.key < k; });
+        index.insert(at, ObjectNode::IndexEntry{node.key_, std::move(owned)});
+    };
+    std::unique_ptr<ObjectNode> ownedA = takeOut(a);
+    std::unique_ptr<ObjectNode> ownedB = takeOut(b);
+    std::swap(a.name_, b.name_);
+    a.key_ = keyOf(a.name_, a.isSet_);
+    b.key_ = keyOf(b.name_, b.isSet_);
+    fileIn(std::move(ownedA));
+    fileIn(std::move(ownedB));
+}
+
 bool ObjectTree::isListed(const ObjectNode& parent, const ObjectNode& node) {
     return node.parent_ == &parent && !node.removed_ &&
            (node.previous_ || node.next_ || parent.firstChild_ == &node);

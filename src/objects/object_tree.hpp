@@ -122,6 +122,9 @@ class ObjectTree {
     void set_order(ObjectNode& node, std::int64_t order);
     // Exchanges the orders of two nodes (two set_order calls).
     void swap_order(ObjectNode& a, ObjectNode& b);
+    // Exchanges the names of two nodes (each keeps its own kind and parent) and files both again in their
+    // parents' name indexes, so each is found under its new name. Nothing happens to a removed node.
+    void exchange_names(ObjectNode& a, ObjectNode& b);
     // Sibling-list maintenance only: the name index is not touched. Both act only on a child of `parent` that
     // has not been removed; insert_child first unlinks a child that is still listed.
     static void unlink_child(ObjectNode& parent, ObjectNode& node);
