@@ -10,6 +10,7 @@
 #include "save/save_service.hpp"
 #include "script/script_machine.hpp"
 #include "sound/commands/sound_commands.hpp"
+#include "text/commands/text_commands.hpp"
 
 namespace qalen {
 
@@ -27,6 +28,7 @@ void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     graphics::installFrameSetCommands(machine.commands);
     machine.services.provide(*engine.dataFiles);
     machine.services.provide(engine.supportLibraries);
+    text::installTextCommands(machine.commands, machine.services, machine.variables.system(), engine.text());
     sound::installSoundCommands(machine.commands, machine.services, engine.sound());
     plugins::installAnimationCommand(machine.commands);
     save::installSaveCommands(machine.commands, machine.services, machine.variables.system(), engine.saves());
