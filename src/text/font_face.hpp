@@ -1,5 +1,5 @@
-// The font faces scripts choose from: the face list built once at start-up, in a fixed order, and the rule that
-// picks every slot's face before a script names one.
+// The font faces scripts choose from: the face list built once at start-up, in a fixed order, and the rule
+// that picks every slot's face before a script names one.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,8 @@
 namespace qalen::text {
 
 struct FontFace {
-    std::string name;               // CP932, matched byte for byte when a script names a face
-    std::uint8_t japanese = 1;      // 0 for a face that covers Japanese, 1 otherwise (as the font query answers)
+    std::string name;           // CP932, matched byte for byte when a script names a face
+    std::uint8_t japanese = 1;  // 0 for a face that covers Japanese, 1 otherwise (as the font query answers)
     std::uint8_t proportional = 1;  // 0 fixed pitch; any other value proportional
     std::string file;               // UTF-8 path of the font file (empty for the tests' faces)
     int index = 0;                  // face index inside a font collection

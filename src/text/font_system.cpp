@@ -18,8 +18,8 @@ void FontSystem::reset(FaceList faces, GlyphRasterizer* rasterizer) {
     current_ = 0;
 }
 
-CharSize measure_char(const InkBitmap& ink, bool proportional, bool doubleByte, bool antialias, std::int64_t size,
-                      std::int64_t cellHeight) {
+CharSize measure_char(const InkBitmap& ink, bool proportional, bool doubleByte, bool antialias,
+                      std::int64_t size, std::int64_t cellHeight) {
     if (!proportional) return {doubleByte ? size : size / 2, cellHeight};
     // The rightmost ink column and the first row with ink; a character without ink (a space) counts as ink
     // at the top-left corner.
@@ -84,11 +84,12 @@ std::int64_t FontSystem::draw_char(graphics::PixelBuffer& pixels, std::string_vi
                                    std::int64_t x, std::int64_t y, std::int64_t embolden) {
     FontSettings& s = current();
     bool drawable = false;
-    const CharSize measured = render_char(text, pos, s.size, s.cellHeight, s.bold != 0, s.antialias, &drawable);
+    const CharSize measured =
+        render_char(text, pos, s.size, s.cellHeight, s.bold != 0, s.antialias, &drawable);
     if (!drawable) return 0;
     const Slot& slot = slots_[static_cast<std::size_t>(current_)];
-    const CellStyle style{slot.built.size, slot.built.cellHeight, s.colour1,   s.colour2,
-                          s.gradient,      s.orientation,        s.antialias == 1, s.blend == 1};
+    const CellStyle style{slot.built.size, slot.built.cellHeight, s.colour1,        s.colour2,
+                          s.gradient,      s.orientation,         s.antialias == 1, s.blend == 1};
     // A distance beyond any picture keeps the copies off it without overflowing the positions.
     const std::int64_t far = std::int64_t{1} << 40;
     auto put = [&](std::int64_t dx, std::int64_t dy) { write_cell(pixels, x + dx, y + dy, slot.ink, style); };

@@ -65,13 +65,13 @@ class FontSystem {
     // Draws the character at `pos` at (x, y) with the current slot's settings, emboldened by `embolden` extra
     // copies (1..10: four more copies around it at that distance; above 10: two more at (h - 10) to the right
     // and below; 0 or less: none). Returns its advance width, also when no copy fits into the picture.
-    std::int64_t draw_char(graphics::PixelBuffer& pixels, std::string_view text, std::size_t pos, std::int64_t x,
-                           std::int64_t y, std::int64_t embolden);
+    std::int64_t draw_char(graphics::PixelBuffer& pixels, std::string_view text, std::size_t pos,
+                           std::int64_t x, std::int64_t y, std::int64_t embolden);
 
     // Draws `text` character after character from (x, y) along the line and sets the current slot back to 0.
     // Returns the x after the last character.
-    std::int64_t draw_text(graphics::PixelBuffer& pixels, std::string_view text, std::int64_t x, std::int64_t y,
-                           std::int64_t embolden);
+    std::int64_t draw_text(graphics::PixelBuffer& pixels, std::string_view text, std::int64_t x,
+                           std::int64_t y, std::int64_t embolden);
 
   private:
     struct BuiltFor {
@@ -99,8 +99,9 @@ class FontSystem {
 
 // Width and height of the character in `ink` by the measuring rules: a fixed-pitch face advances by the size
 // for a double-byte character and half of it for a single byte; a proportional face by its ink's right edge
-// plus four pixels (in the reduced picture with anti-aliasing, in the bitmap itself without), at most the size.
-CharSize measure_char(const InkBitmap& ink, bool proportional, bool doubleByte, bool antialias, std::int64_t size,
-                      std::int64_t cellHeight);
+// plus four pixels (in the reduced picture with anti-aliasing, in the bitmap itself without), at most the
+// size.
+CharSize measure_char(const InkBitmap& ink, bool proportional, bool doubleByte, bool antialias,
+                      std::int64_t size, std::int64_t cellHeight);
 
 }  // namespace qalen::text

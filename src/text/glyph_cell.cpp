@@ -7,8 +7,8 @@ namespace qalen::text {
 
 namespace {
 
-// For a byte of the ink bitmap: the ink (zero) bits of its high nibble times 256 plus those of its low nibble,
-// so four rows add up to both nibbles' counts at once.
+// For a byte of the ink bitmap: the ink (zero) bits of its high nibble times 256 plus those of its low
+// nibble, so four rows add up to both nibbles' counts at once.
 constexpr std::array<std::uint16_t, 256> kNibbleInk = [] {
     std::array<std::uint16_t, 256> table{};
     for (int b = 0; b < 256; ++b) {
@@ -25,7 +25,8 @@ constexpr std::array<std::uint16_t, 256> kNibbleInk = [] {
 // Coverage alpha of an ink count 0..31.
 constexpr std::array<std::uint8_t, 32> kInkAlpha = [] {
     std::array<std::uint8_t, 32> table{};
-    for (int c = 0; c < 32; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::min(18 * c, 255));
+    for (int c = 0; c < 32; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::min(18 * c, 255));
     return table;
 }();
 
@@ -41,7 +42,8 @@ struct Rgb {
 };
 
 Rgb unpack(std::uint32_t c) {
-    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+            static_cast<int>(c & 0xFF)};
 }
 std::uint32_t pack(const Rgb& c) {
     return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 |
@@ -90,15 +92,24 @@ std::array<std::uint32_t, 4> corner_colours(std::uint8_t basePattern, std::uint3
     const std::uint32_t B = colour2 & 0xFFFFFF;
     const std::uint32_t M = pack(between(a, b, 1, 2));
     switch (basePattern) {
-        case 1: return {A, A, B, B};
-        case 2: return {B, B, A, A};
-        case 3: return {A, B, A, B};
-        case 4: return {B, A, B, A};
-        case 5: return {A, M, M, B};
-        case 6: return {M, A, B, M};
-        case 7: return {B, M, M, A};
-        case 8: return {M, B, A, M};
-        default: return {A, A, A, A};
+        case 1:
+            return {A, A, B, B};
+        case 2:
+            return {B, B, A, A};
+        case 3:
+            return {A, B, A, B};
+        case 4:
+            return {B, A, B, A};
+        case 5:
+            return {A, M, M, B};
+        case 6:
+            return {M, A, B, M};
+        case 7:
+            return {B, M, M, A};
+        case 8:
+            return {M, B, A, M};
+        default:
+            return {A, A, A, A};
     }
 }
 
@@ -149,10 +160,17 @@ bool write_cell(graphics::PixelBuffer& pixels, std::int64_t x, std::int64_t y, c
             if (style.composite && a == 0) continue;  // no ink leaves the pixel as it was
             std::int64_t dx = c, dy = r;
             switch (style.orientation) {
-                case 1: dx = height - 1 - r, dy = c; break;
-                case 2: dx = size - 1 - c, dy = height - 1 - r; break;
-                case 3: dx = r, dy = size - 1 - c; break;
-                default: break;
+                case 1:
+                    dx = height - 1 - r, dy = c;
+                    break;
+                case 2:
+                    dx = size - 1 - c, dy = height - 1 - r;
+                    break;
+                case 3:
+                    dx = r, dy = size - 1 - c;
+                    break;
+                default:
+                    break;
             }
             std::uint32_t& pixel = pixels.row(y + dy)[x + dx];
             const Rgb colour = between(left, right, c, size - 1);

@@ -29,11 +29,12 @@ struct CellStyle {
 std::uint8_t base_pattern(std::uint8_t pattern, std::uint8_t orientation);
 
 // The four corner colours (top-left, top-right, bottom-left, bottom-right) as 0xRRGGBB of a base pattern.
-std::array<std::uint32_t, 4> corner_colours(std::uint8_t basePattern, std::uint32_t colour1, std::uint32_t colour2);
+std::array<std::uint32_t, 4> corner_colours(std::uint8_t basePattern, std::uint32_t colour1,
+                                            std::uint32_t colour2);
 
-// Writes the cell with its top-left corner at (x, y). A cell that does not lie entirely inside the picture (its
-// turned footprint for orientations 1 and 3), or an empty one (size or cell height 0, or a cell height below a
-// hundredth of the size, which has no sample rows), is not written: false.
+// Writes the cell with its top-left corner at (x, y). A cell that does not lie entirely inside the picture
+// (its turned footprint for orientations 1 and 3), or an empty one (size or cell height 0, or a cell height
+// below a hundredth of the size, which has no sample rows), is not written: false.
 bool write_cell(graphics::PixelBuffer& pixels, std::int64_t x, std::int64_t y, const InkBitmap& ink,
                 const CellStyle& style);
 

@@ -13,10 +13,10 @@ class GlyphRasterizer {
   public:
     virtual ~GlyphRasterizer() = default;
 
-    // Draws the character `code` (a single byte, or lead byte << 8 | trail byte) of `face` with a pixel height
-    // of `height`, heavier when `bold`, into `ink` (white when called): the top of the character's cell at row
-    // 0, its origin at column 0, whatever does not fit left out. A character the face cannot draw leaves the
-    // picture white. False when the face cannot be used at all (the font cannot be created).
+    // Draws the character `code` (a single byte, or lead byte << 8 | trail byte) of `face` with a pixel
+    // height of `height`, heavier when `bold`, into `ink` (white when called): the top of the character's
+    // cell at row 0, its origin at column 0, whatever does not fit left out. A character the face cannot draw
+    // leaves the picture white. False when the face cannot be used at all (the font cannot be created).
     virtual bool draw(const FontFace& face, std::uint16_t code, int height, bool bold, InkBitmap& ink) = 0;
 };
 

@@ -1,7 +1,7 @@
 // The one-bit picture a character is rasterised into before it is written into a layer: N x N pixels, rows
 // top-down, most significant bit first, where a 0 bit is ink (the picture starts white and the character is
-// drawn black). For a font size s the side is N = (4s rounded down to a multiple of 32) + 64, large enough for
-// a character drawn four times larger.
+// drawn black). For a font size s the side is N = (4s rounded down to a multiple of 32) + 64, large enough
+// for a character drawn four times larger.
 #pragma once
 
 #include <cstddef>

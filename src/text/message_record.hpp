@@ -44,8 +44,8 @@ class MessageRecord {
 
     FontMirror mirror;
 
-    // Appends compiled text (command 108): the bytes up to the first NUL of `raw`. Refused when the text and its
-    // terminator would reach 8191 bytes or more.
+    // Appends compiled text (command 108): the bytes up to the first NUL of `raw`. Refused when the text and
+    // its terminator would reach 8191 bytes or more.
     AppendResult append_text(std::string_view raw);
     // Appends a value written as text (command 112): double-byte characters as they are, every other byte
     // outside 32..126 as a space. Refused when the text would grow beyond 8189 bytes, then when the value is

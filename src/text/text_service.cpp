@@ -12,6 +12,11 @@ TextService::TextService(ErrorReporter& errors) : fonts_(errors) {}
 TextService::~TextService() = default;
 
 void TextService::init() {
+    installedFontsPending_ = true;
+}
+
+void TextService::useInstalledFonts() {
+    installedFontsPending_ = false;
     FaceList faces = build_face_list(list_installed_families());
     // Characters a face lacks come from the Japanese faces, the Gothic stand-in first.
     std::vector<FontFace> fallbacks;
@@ -23,11 +28,13 @@ void TextService::init() {
 }
 
 void TextService::init(FaceList faces, std::unique_ptr<GlyphRasterizer> rasterizer) {
+    installedFontsPending_ = false;
     fonts_.reset(std::move(faces), rasterizer.get());
     rasterizer_ = std::move(rasterizer);
 }
 
 void TextService::shutdown() {
+    installedFontsPending_ = false;
     fonts_.reset({}, nullptr);
     rasterizer_.reset();
 }
@@ -37,17 +44,20 @@ void TextService::set_text_out(std::function<void(std::string_view utf8)> out) {
         message_.set_completed_listener({});
         return;
     }
-    message_.set_completed_listener(
-        [out = std::move(out)](std::string_view text) { out(message_for_readers(text)); });
+    message_.set_completed_listener([out = std::move(out)](std::string_view text) {
+        const std::string line = message_for_readers(text);
+        if (!line.empty()) out(line);
+    });
 }
 
 int TextService::drawText(graphics::LayerRecord& layer, std::string_view text, std::int64_t x, std::int64_t y,
                           std::int64_t bold) {
+    FontSystem& system = fonts();
     if (!layer.ownBuffer.empty()) {
-        fonts_.draw_text(layer.ownBuffer, text, x, y, bold);
+        system.draw_text(layer.ownBuffer, text, x, y, bold);
         layer.invalidateAdjustedCopy();
     }
-    fonts_.select_slot(0);
+    system.select_slot(0);
     layer.hasAlpha = true;
     return 0;
 }

@@ -21,25 +21,34 @@ class TextService final : public graphics::TextDrawing {
     TextService(const TextService&) = delete;
     TextService& operator=(const TextService&) = delete;
 
-    // Lists the installed faces (with the Windows face names in front) and draws with FreeType.
+    // Lists the installed faces (with the Windows face names in front) and draws with FreeType. The listing
+    // waits for the first use of the fonts: most runs of a game's tests never draw text, and asking
+    // fontconfig costs tens of milliseconds.
     void init();
     // The same with the given faces and rasteriser.
     void init(FaceList faces, std::unique_ptr<GlyphRasterizer> rasterizer);
     // Releases the faces.
     void shutdown();
 
-    FontSystem& fonts() { return fonts_; }
+    FontSystem& fonts() {
+        if (installedFontsPending_) useInstalledFonts();
+        return fonts_;
+    }
     MessageRecord& message() { return message_; }
 
-    // Called with each completed message once, as UTF-8 without control characters (the text-out option).
+    // Called with each completed message once, as UTF-8 without control characters (the text-out option); a
+    // message without text is not passed on.
     void set_text_out(std::function<void(std::string_view utf8)> out);
 
     // graphics::TextDrawing
-    void selectFontSlot(std::int64_t slot) override { fonts_.select_slot(slot); }
+    void selectFontSlot(std::int64_t slot) override { fonts().select_slot(slot); }
     int drawText(graphics::LayerRecord& layer, std::string_view text, std::int64_t x, std::int64_t y,
                  std::int64_t bold) override;
 
   private:
+    void useInstalledFonts();
+
+    bool installedFontsPending_ = false;
     std::unique_ptr<GlyphRasterizer> rasterizer_;
     FontSystem fonts_;
     MessageRecord message_;

@@ -46,14 +46,14 @@ std::string nameOf(const ArgumentSlots& args, std::uint8_t id) {
 // Checks a 1-based face number against the face list; reports and gives false when it names no face.
 bool checkFaceNumber(ScriptMachine& m, std::uint8_t id, std::int64_t n, std::size_t count) {
     if (n < 1) {
-        m.errors.report(error_code::kArgumentBelowMinimum, {m.currentCommandName(), nameOf(m.args, id), n,
-                                                            std::int64_t{1}},
-                        true);
+        m.errors.report(error_code::kArgumentBelowMinimum,
+                        {m.currentCommandName(), nameOf(m.args, id), n, std::int64_t{1}}, true);
         return false;
     }
     if (static_cast<std::uint64_t>(n) > count) {
         m.errors.report(error_code::kAboveFaceCount,
-                        {m.currentCommandName(), nameOf(m.args, id), n, static_cast<std::int64_t>(count)}, true);
+                        {m.currentCommandName(), nameOf(m.args, id), n, static_cast<std::int64_t>(count)},
+                        true);
         return false;
     }
     return true;
@@ -160,7 +160,8 @@ QueryAnswer answerQuery(ScriptMachine& m, TextService& text) {
     for (const auto& [id, value] : settings)
         if (args.has(id)) return numberAnswer(value);
     // The switches below answer only when they are 1; any other value passes on to the next one.
-    if (args.integerOf(kQueryFacesId) == 1) return numberAnswer(static_cast<std::int64_t>(fonts.faces().size()));
+    if (args.integerOf(kQueryFacesId) == 1)
+        return numberAnswer(static_cast<std::int64_t>(fonts.faces().size()));
     if (args.has(kQueryZeroId)) return numberAnswer(0);
     for (std::uint8_t id : {kQueryWidthId, kQueryHeightId}) {
         if (!args.has(id)) continue;
