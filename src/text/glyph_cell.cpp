@@ -57,6 +57,25 @@ Rgb between(const Rgb& a, const Rgb& b, std::int64_t n, std::int64_t d) {
             static_cast<int>(a.b + (b.b - a.b) * n / d)};
 }
 
+// Division of small numbers (|n| below 2^16) by a fixed divisor from 1 to 256 through a multiply: the same
+// quotients as the division, truncated toward zero, without a division per pixel.
+class SmallDivider {
+  public:
+    explicit SmallDivider(std::int64_t divisor)
+        : divisor_(divisor),
+          reciprocal_(divisor > 0 ? ((std::uint64_t{1} << 32) + divisor - 1) / divisor : 0) {}
+    int divide(int n) const {
+        const auto magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+        const int q = static_cast<int>((magnitude * reciprocal_) >> 32);
+        return n < 0 ? -q : q;
+    }
+    bool usable() const { return divisor_ > 0 && divisor_ <= 256; }
+
+  private:
+    std::int64_t divisor_;
+    std::uint64_t reciprocal_;
+};
+
 std::uint32_t colour_value(std::int64_t colour) {
     return static_cast<std::uint32_t>(colour) & 0xFFFFFF;
 }
@@ -118,6 +137,8 @@ bool write_cell(graphics::PixelBuffer& pixels, std::int64_t x, std::int64_t y, c
     const std::int64_t size = style.size;
     const std::int64_t height = style.cellHeight;
     if (size <= 0 || height <= 0 || ink.side() == 0) return false;
+    // The bitmap must be the one built for this size: a column beyond it has nothing to sample.
+    if ((style.antialias ? (size + 1) / 2 : (size + 7) / 8) > ink.stride()) return false;
     const std::int64_t q = 100 * height / size;
     if (q <= 0) return false;
     const bool turned = style.orientation == 1 || style.orientation == 3;
@@ -133,6 +154,8 @@ bool write_cell(graphics::PixelBuffer& pixels, std::int64_t x, std::int64_t y, c
     const Rgb bottomLeft = unpack(corners[2]), bottomRight = unpack(corners[3]);
 
     const int side = ink.side();
+    const SmallDivider columns(size - 1);
+    const bool fast = columns.usable();
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(size));
     for (std::int64_t r = 0; r < height; ++r) {
         // Coverage of the row.
@@ -155,6 +178,8 @@ bool write_cell(graphics::PixelBuffer& pixels, std::int64_t x, std::int64_t y, c
 
         const Rgb left = between(topLeft, bottomLeft, r, height - 1);
         const Rgb right = between(topRight, bottomRight, r, height - 1);
+        const Rgb delta{right.r - left.r, right.g - left.g, right.b - left.b};
+        const bool flat = delta.r == 0 && delta.g == 0 && delta.b == 0;
         for (std::int64_t c = 0; c < size; ++c) {
             const unsigned a = alpha[static_cast<std::size_t>(c)];
             if (style.composite && a == 0) continue;  // no ink leaves the pixel as it was
@@ -173,7 +198,15 @@ bool write_cell(graphics::PixelBuffer& pixels, std::int64_t x, std::int64_t y, c
                     break;
             }
             std::uint32_t& pixel = pixels.row(y + dy)[x + dx];
-            const Rgb colour = between(left, right, c, size - 1);
+            // left + (right - left) * c / (size - 1) per channel, as the division gives it.
+            Rgb colour = left;
+            if (!flat) {
+                const int ic = static_cast<int>(c);
+                colour =
+                    fast ? Rgb{left.r + columns.divide(delta.r * ic), left.g + columns.divide(delta.g * ic),
+                               left.b + columns.divide(delta.b * ic)}
+                         : between(left, right, c, size - 1);
+            }
             if (style.composite)
                 composite_pixel(pixel, colour, a);
             else if (style.antialias)

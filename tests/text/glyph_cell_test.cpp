@@ -206,8 +206,9 @@ TEST(GlyphCell, CellsOutsideThePictureOrWithoutRowsAreNotWritten) {
         style.colour2 = 0xFFFFFF;
         EXPECT_EQ(write_cell(p, c.x, c.y, ink, style), c.written) << c.what;
         EXPECT_EQ(changedPixels(p, 0x01020304).empty(), !c.written) << c.what;
-        if (c.size == 1 && c.height == 1)
+        if (c.size == 1 && c.height == 1) {
             EXPECT_EQ(p.row(0)[0], 0xFF0A0B0Cu) << "a single pixel takes colour 1";
+        }
     }
 }
 

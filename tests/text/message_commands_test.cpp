@@ -27,7 +27,9 @@ void runMessageCases(const std::vector<MessageCase>& cases) {
         r.rig.frame();
         r.rig.expectValues(c.checks);
         EXPECT_EQ(r.rig.errors.codes(), c.errors);
-        if (!c.errors.empty()) EXPECT_TRUE(r.rig.allErrorsStop());
+        if (!c.errors.empty()) {
+            EXPECT_TRUE(r.rig.allErrorsStop());
+        }
         if (c.after) c.after(r);
     }
 }
