@@ -1,6 +1,7 @@
 #include "text/font_system.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/cp932.hpp"
 #include "base/error_codes.hpp"
@@ -26,7 +27,15 @@ CharSize measure_char(const InkBitmap& ink, bool proportional, bool doubleByte, 
     int right = -1, top = -1;
     for (int y = 0; y < ink.side(); ++y) {
         const std::uint8_t* row = ink.row(y);
-        for (int b = ink.stride() - 1; b >= 0; --b) {
+        // Whole white words are passed over four bytes at a time (the stride is a multiple of four).
+        int end = ink.stride();
+        while (end >= 4) {
+            std::uint32_t word;
+            std::memcpy(&word, row + end - 4, 4);
+            if (word != 0xFFFFFFFFu) break;
+            end -= 4;
+        }
+        for (int b = end - 1; b >= 0; --b) {
             if (row[b] == 0xFF) continue;
             int bit = 7;
             while ((row[b] & (0x80 >> bit)) != 0) --bit;

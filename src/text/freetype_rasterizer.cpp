@@ -102,12 +102,27 @@ bool FreeTypeRasterizer::draw(const FontFace& requested, std::uint16_t code, int
     const int baseline = static_cast<int>(std::lround(height * face->ascentShare));
     const int left = slot->bitmap_left;
     const int top = baseline - slot->bitmap_top;
+    const unsigned bytes = (bitmap.width + 7) / 8;
+    const auto lastMask = static_cast<std::uint8_t>(bitmap.width % 8 ? 0xFF << (8 - bitmap.width % 8) : 0xFF);
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const unsigned char* bits = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
         const int y = top + static_cast<int>(row);
         if (y < 0 || y >= ink.side()) continue;
-        for (unsigned column = 0; column < bitmap.width; ++column)
-            if (bits[column >> 3] & (0x80 >> (column & 7))) ink.set_ink(left + static_cast<int>(column), y);
+        std::uint8_t* out = ink.row(y);
+        for (unsigned i = 0; i < bytes; ++i) {
+            const auto b = static_cast<std::uint8_t>(bits[i] & (i + 1 == bytes ? lastMask : 0xFF));
+            if (b == 0) continue;
+            const int x = left + static_cast<int>(8 * i);
+            if (x >= 0 && x + 8 <= ink.side()) {
+                // Eight pixels at once: ink clears bits, so the byte lands inverted across one or two bytes.
+                const int shift = x & 7;
+                out[x >> 3] &= static_cast<std::uint8_t>(~(b >> shift));
+                if (shift != 0) out[(x >> 3) + 1] &= static_cast<std::uint8_t>(~(b << (8 - shift)));
+            } else {
+                for (int bit = 0; bit < 8; ++bit)
+                    if (b & (0x80 >> bit)) ink.set_ink(x + bit, y);
+            }
+        }
     }
     return true;
 }
