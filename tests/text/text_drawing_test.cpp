@@ -22,8 +22,9 @@ TEST(TextDrawing, TheInstallerProvidesTheServiceThatDrawsIntoALayer) {
     r.rasterizer->paint = [](std::uint16_t, int, text::InkBitmap& ink) { ink.set_ink(0, 0); };
     drawing->selectFontSlot(2);
     EXPECT_EQ(drawing->drawText(layer, cp("aあb"), 1, 2, 0), 0);
-    // Fixed pitch: "a" at x 1, "あ" at 5, "b" at 13; one-bit ink only at each cell's top-left corner, the rest
-    // of each cell opaque black (replace mode without anti-aliasing), the pixels around the cells untouched.
+    // Fixed pitch: "a" at x 1, "あ" at 5, "b" at 13; one-bit ink only at each cell's top-left corner, the
+    // rest of each cell opaque black (replace mode without anti-aliasing), the pixels around the cells
+    // untouched.
     for (int x : {1, 5, 13}) EXPECT_EQ(layer.ownBuffer.row(2)[x], 0xFF00FF00u) << x;
     EXPECT_EQ(layer.ownBuffer.row(3)[2], 0xFF000000u);
     EXPECT_EQ(layer.ownBuffer.row(2)[0], 0u);
