@@ -28,6 +28,8 @@ std::string applyValue(RunOptions& o, const std::string& name, const std::string
         o.report = HostPath(value);
     } else if (name == "--audio-out") {
         o.audioOut = HostPath(value);
+    } else if (name == "--text-out") {
+        o.textOut = value;
     } else if (name == "--clock-start") {
         auto n = parseCount(value);
         if (!n) return "--clock-start needs a whole number of milliseconds, not '" + value + "'";
@@ -67,9 +69,9 @@ std::string applyValue(RunOptions& o, const std::string& name, const std::string
 }
 
 bool takesValue(const std::string& name) {
-    for (const char* n :
-         {"--frames", "--screenshot", "--report", "--audio-out", "--clock-start", "--date", "--save-dir",
-          "--compiler", "--workers", "--simd", "--script-key-text", "--pack-name-key", "--pack-length-swaps"})
+    for (const char* n : {"--frames", "--screenshot", "--report", "--audio-out", "--text-out",
+                          "--clock-start", "--date", "--save-dir", "--compiler", "--workers", "--simd",
+                          "--script-key-text", "--pack-name-key", "--pack-length-swaps"})
         if (name == n) return true;
     return false;
 }
@@ -157,6 +159,8 @@ std::string commandLineHelp() {
         "error,\n"
         "                             message and user variable\n"
         "  --audio-out FILE.wav       at exit, write everything the mixer produced as a 16-bit WAV\n"
+        "  --text-out WHERE           each message the game completes, once, as UTF-8: WHERE is clipboard,\n"
+        "                             stdout or a file (off by default)\n"
         "  --clock-start MS           headless: the clock's first reading in milliseconds (default 10000)\n"
         "  --date ISO                 headless: the local date and time at start, e.g. 2024-04-01T12:00:00\n"
         "                             (default 2024-04-01T12:00:00)\n"

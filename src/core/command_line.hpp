@@ -24,6 +24,7 @@ struct RunOptions {
     HostPath screenshot;                  // --screenshot FILE.png: window 0's picture at the end
     HostPath report;                      // --report FILE.json: the run report at exit
     HostPath audioOut;                    // --audio-out FILE.wav: everything the mixer produced
+    std::string textOut;                  // --text-out clipboard|stdout|FILE: each completed message
     std::uint64_t clockStartMs = platform::kDefaultClockStartMs;  // --clock-start MS (headless clock)
     std::optional<platform::LocalDateTime> date;                  // --date ISO (headless local time)
     bool fullScreen = false;                                      // --fullscreen

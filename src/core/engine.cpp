@@ -26,7 +26,7 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       display_(std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue,
                                                          errorReporter, *layers_)),
       sound_(std::make_unique<sound::SoundService>(errorReporter, *soundHost_)),
-      text_(std::make_unique<text::TextService>()),
+      text_(std::make_unique<text::TextService>(errorReporter)),
       saves_(std::make_unique<save::SaveService>(*platform.fileSystem, *platform.specialFolders,
                                                  platform.registry.get(), supportLibraries)),
       video_(std::make_unique<video::VideoService>()),

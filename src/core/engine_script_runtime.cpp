@@ -10,6 +10,7 @@
 #include "core/subsystem_commands.hpp"
 #include "data/data_files.hpp"
 #include "display/display_service.hpp"
+#include "text/text_service.hpp"
 
 namespace qalen {
 
@@ -199,6 +200,10 @@ bool EngineScriptRuntime::askYesNo(const std::string& caption, const std::string
 
 void EngineScriptRuntime::showMessage(const std::string& caption, const std::string& text) {
     engine_.showMessage(caption, text);
+}
+
+void EngineScriptRuntime::emptyMessage() {
+    engine_.text().message().empty();
 }
 
 // --- SystemVariableContext ---

@@ -55,6 +55,7 @@ class EngineScriptRuntime final : public ScriptHost, public SystemVariableContex
     CursorPoint desktopSize() override;
     bool askYesNo(const std::string& caption, const std::string& text) override;
     void showMessage(const std::string& caption, const std::string& text) override;
+    void emptyMessage() override;
 
     // SystemVariableContext
     platform::LocalDateTime localTime() override;

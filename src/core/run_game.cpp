@@ -11,9 +11,11 @@
 #include "core/message_sinks.hpp"
 #include "core/process_entry.hpp"
 #include "core/report_variables.hpp"
+#include "core/text_out.hpp"
 #include "sound/mixer.hpp"
 #include "sound/sound_service.hpp"
 #include "sound/wav_writer.hpp"
+#include "text/text_service.hpp"
 
 namespace qalen {
 
@@ -46,6 +48,11 @@ int runGame(const RunOptions& options, platform::Platform& platform, RunReport& 
     std::unique_ptr<RecordingMessageSink> sink = makeMessageSink(platform, std::cerr);
     Engine engine(platform, *sink, engineOptionsFor(options, platform.headless()));
     if (!options.audioOut.empty()) engine.sound().recordOutput();
+    if (!options.textOut.empty()) {
+        auto out = makeTextOut(options.textOut, platform, std::cout, std::cerr);
+        if (!out) return kExitOutputFailed;
+        engine.text().set_text_out(std::move(out));
+    }
     int exitCode = runEngine(engine);
     if (!engine.process.quietStopReason.empty())
         std::cerr << "qalen: " << engine.process.quietStopReason << '\n';

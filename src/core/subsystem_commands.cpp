@@ -11,6 +11,7 @@
 #include "save/save_service.hpp"
 #include "script/script_machine.hpp"
 #include "sound/commands/sound_commands.hpp"
+#include "text/commands/text_commands.hpp"
 
 namespace qalen {
 
@@ -29,6 +30,7 @@ void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     graphics::installImageOperationCommand(machine.commands, machine.services, engine.cRuntimeRandom);
     machine.services.provide(*engine.dataFiles);
     machine.services.provide(engine.supportLibraries);
+    text::installTextCommands(machine.commands, machine.services, machine.variables.system(), engine.text());
     sound::installSoundCommands(machine.commands, machine.services, engine.sound());
     plugins::installAnimationCommand(machine.commands);
     save::installSaveCommands(machine.commands, machine.services, machine.variables.system(), engine.saves());
