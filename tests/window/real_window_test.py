@@ -85,12 +85,14 @@ def grab_screen():
     masks = fields[14:17]
     ncolors = fields[19]
     start = header_size + ncolors * 12
-    if bits_per_pixel != 32:
-        raise SystemExit(f"xwd gave {bits_per_pixel} bits per pixel; expected 32")
-    order = "<" if byte_order == 0 else ">"
+    if bits_per_pixel not in (24, 32):
+        raise SystemExit(f"xwd gave {bits_per_pixel} bits per pixel; expected 24 or 32")
+    size = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
 
     def pixel(x, y):
-        (value,) = struct.unpack_from(order + "I", data, start + y * bytes_per_line + x * 4)
+        at = start + y * bytes_per_line + x * size
+        value = int.from_bytes(data[at:at + size], order)
         out = []
         for mask in masks:
             shift = (mask & -mask).bit_length() - 1
@@ -148,7 +150,10 @@ def run_case(qalen, folder, case):
             subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False)
             subprocess.run(["xdotool", "mousemove", "--sync", str(x + 50), str(y + 60)], check=True)
             time.sleep(0.3)
-            subprocess.run(["xdotool", "key", "a"], check=True)
+            # Held for a few frames: the keyboard is sampled once a frame, as the original sampled it.
+            subprocess.run(["xdotool", "keydown", "a"], check=True)
+            time.sleep(0.2)
+            subprocess.run(["xdotool", "keyup", "a"], check=True)
             time.sleep(0.2)
             subprocess.run(["xdotool", "click", "1"], check=True)
     finally:
