@@ -1,6 +1,7 @@
 #include "display/scale_bilinear.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -102,29 +103,92 @@ inline __m128i weightsOf(std::uint32_t fraction) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(kWeightPairs[fraction].lanes));
 }
 
-// The same arithmetic on all four channels at once: a pixel and its right neighbour are adjacent in memory,
-// so one 64-bit load takes both; no 16-bit lane can overflow (255 * 256 at most).
-void scaleRowSse2(const BilinearScale& s, std::int64_t sourceRow, std::uint32_t fy, std::uint32_t* out) {
-    const std::uint32_t* upper = s.source + sourceRow * s.sourceWidth;
-    const std::uint32_t* lower = upper + s.sourceWidth;
+// The across-blend of one source row for every destination column, as packed pixels (each channel's result is
+// at most 255). Row `r` may be the row past the picture: its reads, and those past the end, are transparent
+// black, as in scaleRowChecked.
+void blendAcross(const BilinearScale& s, std::int64_t r, std::uint32_t* out) {
+    const bool inside = (r + 1) * s.sourceWidth < s.sourceWidth * s.sourceHeight;  // r + 1 < height
+    const std::uint32_t* row = s.source + r * s.sourceWidth;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wy = weightsOf(fy);
+    alignas(16) std::uint32_t pair[2];
     for (std::int64_t i = 0; i < s.destWidth; ++i) {
         const std::int32_t sx = s.columns.source[static_cast<std::size_t>(i)];
         if (sx < 0) {
             out[i] = 0;
             continue;
         }
-        const __m128i wx = weightsOf(s.columns.weight[static_cast<std::size_t>(i)]);
-        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + sx)), zero);
-        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + sx)), zero);
-        a = _mm_mullo_epi16(a, wx);
-        b = _mm_mullo_epi16(b, wx);
-        const __m128i top = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
-        const __m128i bottom = _mm_srli_epi16(_mm_add_epi16(b, _mm_srli_si128(b, 8)), 8);
-        __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bottom), wy);
-        v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
+        __m128i a;
+        if (inside) {
+            a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + sx));
+        } else {
+            const std::int64_t at = r * s.sourceWidth + sx;
+            pair[0] = pixelAt(s, at);
+            pair[1] = pixelAt(s, at + 1);
+            a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair));
+        }
+        a = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero),
+                            weightsOf(s.columns.weight[static_cast<std::size_t>(i)]));
+        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+    }
+}
+
+// The down-blend of two across-blended rows, two pixels at a time.
+void blendDown(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_t fy, std::int64_t width,
+               std::uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wTop = _mm_set1_epi16(static_cast<short>(256 - fy));
+    const __m128i wBottom = _mm_set1_epi16(static_cast<short>(fy));
+    std::int64_t i = 0;
+    for (; i + 2 <= width; i += 2) {
+        const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + i)), zero);
+        const __m128i b =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + i)), zero);
+        const __m128i v =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wTop), _mm_mullo_epi16(b, wBottom)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+    for (; i < width; ++i) {
+        const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[i])), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[i])), zero);
+        const __m128i v =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wTop), _mm_mullo_epi16(b, wBottom)), 8);
         out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    }
+}
+
+// Enlarging reads each source row for several destination rows: its across-blend is made once and kept while
+// the next destination row still needs it. The arithmetic is the same, step for step, so are the bytes.
+void scaleRowsCached(const BilinearScale& s, std::int64_t firstRow, std::int64_t endRow) {
+    if (s.destWidth <= 0 || s.destHeight <= 0 || s.source == nullptr) return;
+    firstRow = std::max<std::int64_t>(firstRow, 0);
+    endRow = std::min(endRow, s.destHeight);
+    const auto width = static_cast<std::size_t>(s.destWidth);
+    std::vector<std::uint32_t> rows(width * 2);
+    std::uint32_t* upper = rows.data();
+    std::uint32_t* lower = rows.data() + width;
+    std::int64_t upperRow = -1, lowerRow = -1;
+    for (std::int64_t j = firstRow; j < endRow; ++j) {
+        std::uint32_t* out = s.destination + j * s.destWidth;
+        const std::int32_t sy = s.rows.source[static_cast<std::size_t>(j)];
+        if (sy < 0) {
+            std::fill_n(out, s.destWidth, 0u);
+            continue;
+        }
+        if (upperRow != sy) {
+            if (lowerRow == sy) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                blendAcross(s, sy, upper);
+                upperRow = sy;
+            }
+        }
+        if (lowerRow != sy + 1) {
+            blendAcross(s, sy + 1, lower);
+            lowerRow = sy + 1;
+        }
+        blendDown(upper, lower, s.rows.weight[static_cast<std::size_t>(j)], s.destWidth, out);
     }
 }
 #endif
@@ -207,7 +271,7 @@ void scale_bilinear_rows_scalar(const BilinearScale& s, std::int64_t firstRow, s
 
 void scale_bilinear_rows(const BilinearScale& s, std::int64_t firstRow, std::int64_t endRow) {
 #if defined(__SSE2__)
-    scaleRows(s, firstRow, endRow, scaleRowSse2);
+    scaleRowsCached(s, firstRow, endRow);
 #else
     scaleRows(s, firstRow, endRow, scaleRowPlain);
 #endif
