@@ -219,6 +219,22 @@ void SdlDisplay::blit(Window& w, int left, int top, int right, int bottom) {
     SDL_RenderPresent(w.renderer);
 }
 
+BgraImage SdlDisplay::shownPicture(int index) {
+    BgraImage image;
+    Window* w = find(index);
+    if (!w || !ensureTexture(*w)) return image;
+    image.width = w->frame.width;
+    image.height = w->frame.height;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0u);
+    const SDL_Rect whole{0, 0, image.width, image.height};
+    SDL_RenderClear(w->renderer);
+    SDL_RenderCopy(w->renderer, w->texture, &whole, &whole);
+    if (SDL_RenderReadPixels(w->renderer, &whole, SDL_PIXELFORMAT_ARGB8888, image.pixels.data(),
+                             image.width * 4) != 0)
+        image = BgraImage{};
+    return image;
+}
+
 void SdlDisplay::repaint(int index) {
     if (Window* w = find(index)) blit(*w, 0, 0, w->frame.width, w->frame.height);
 }
@@ -227,7 +243,13 @@ void SdlDisplay::clientResized(int index, int width, int height) {
     Window* w = find(index);
     if (!w) return;
     // The event gives points; the picture is kept in drawable pixels.
-    SDL_GetRendererOutputSize(w->renderer, &width, &height);
+    int pointsWidth = 0, pointsHeight = 0, pixelsWidth = 0, pixelsHeight = 0;
+    SDL_GetWindowSize(w->sdl, &pointsWidth, &pointsHeight);
+    if (SDL_GetRendererOutputSize(w->renderer, &pixelsWidth, &pixelsHeight) == 0 && pointsWidth > 0 &&
+        pointsHeight > 0) {
+        width = width * pixelsWidth / pointsWidth;
+        height = height * pixelsHeight / pointsHeight;
+    }
     if (width == w->frame.width && height == w->frame.height) return;
     resizeBlack(w->frame, width, height);
 }

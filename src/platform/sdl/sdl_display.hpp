@@ -47,6 +47,8 @@ class SdlDisplay final : public Display {
     // Window coordinates (SDL's points) to client pixels, for a high-DPI window.
     void pointsToPixels(int index, int& x, int& y) const;
     void repaint(int index);
+    // What the window's texture shows, drawn again and read back from the renderer (tests).
+    BgraImage shownPicture(int index);
     void clientResized(int index, int width, int height);
 
   private:
