@@ -147,12 +147,21 @@ void DisplayService::toggleFullScreen() {
     (void)setFullScreen(!state_.view.fullScreen, false);
 }
 
-// The player resized the main window (windowed): maximised, the screen is the new client and the view fits
-// it; otherwise the client keeps the logical aspect and becomes the view.
+// The main window's client changed size: in full screen and maximised the screen is the new client and the
+// view follows it; otherwise (the player resized the window) the client keeps the logical aspect and becomes
+// the view.
 void DisplayService::mainWindowResized(int width, int height) {
     ViewGeometry& v = state_.view;
     const WindowRecord& main = state_.windows[0];
-    if (v.fullScreen || width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return;
+    // A desktop sizes a full-screen window when it gets to it: the screen is what arrives.
+    if (v.fullScreen) {
+        if (width == v.screenWidth && height == v.screenHeight) return;
+        v.screenWidth = width;
+        v.screenHeight = height;
+        computeView(main.width, main.height, width, height);
+        return;
+    }
     if (v.maximized) {
         v.screenWidth = width;
         v.screenHeight = height;

@@ -53,6 +53,10 @@ TEST(FullScreen, EnteringPicksTheModeAndCentresTheFittedView) {
     EXPECT_EQ(w.view().viewOffsetX, 160);
     EXPECT_EQ(w.view().viewOffsetY, 0);
     EXPECT_EQ(w.engine.display().state().scaleBuffer.width(), 960);
+    // A desktop that sizes the full-screen window its own way: the view follows the size that arrives.
+    w.engine.display().mainWindowResized(1920, 1080);
+    EXPECT_EQ(w.view().viewWidth, 1440);
+    EXPECT_EQ(w.view().viewOffsetX, 240);
 
     EXPECT_EQ(w.engine.display().setFullScreen(false, false), 1);
     EXPECT_FALSE(w.platform.headlessDisplay->state(0).fullScreen);
