@@ -24,7 +24,7 @@ Engine::Engine(platform::Platform& platform, MessageSink& sink, EngineOptions op
       soundHost_(std::make_unique<EngineSoundHost>(*this)),
       layers_(std::make_unique<graphics::LayerService>(errorReporter, sink)),
       display_(std::make_unique<display::DisplayService>(*platform.display, globals, messageQueue,
-                                                         errorReporter, *layers_)),
+                                                         errorReporter, sink, *layers_)),
       sound_(std::make_unique<sound::SoundService>(errorReporter, *soundHost_)),
       text_(std::make_unique<text::TextService>(errorReporter)),
       saves_(std::make_unique<save::SaveService>(*platform.fileSystem, *platform.specialFolders,

@@ -27,7 +27,7 @@ int runFrame(Engine& engine) {
     if (g.quitting()) return 1;
 
     engine.video().advanceLayerMovie();
-    engine.display().updateInput();
+    engine.display().updateInput(engine.platform.clock->nowMs());
 
     // A command that starts a thread asks for another pass, so the new thread runs in this frame.
     do {

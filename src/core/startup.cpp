@@ -97,6 +97,8 @@ void prepareMainView(Engine& engine) {
                         engine.globals.desktopHeight, engine.globals.screenSaverMode != 0);
     d.view.viewWidth = view.width;
     d.view.viewHeight = view.height;
+    d.view.screenWidth = view.width;
+    d.view.screenHeight = view.height;
     if (!engine.layers().allocator().allocate(d.scaleBuffer, view.width, view.height)) {
         d.scaleBuffer.release();
         return;
@@ -245,7 +247,7 @@ int initEngine(Engine& engine) {
     // 32. The frame cycle stays on the main thread even in frame-thread mode.
 
     // 33. Full screen when the settings ask for it.
-    engine.display().enterConfiguredFullScreen();
+    (void)engine.display().enterConfiguredFullScreen(engine.options.fullScreen);
 
     // 34. The script timers and the input tables.
     script::resetScriptTimers(engine);

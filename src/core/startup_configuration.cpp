@@ -42,6 +42,9 @@ int loadConfigurationFile(Engine& engine) {
     main.title = c.title;
     d.framedWindow = c.framedWindow != 0;
     d.resizableFrame = c.resizableFrame != 0;
+    d.bilinear = engine.userSettings.bilinear;
+    d.fullScreenScaling = engine.userSettings.fullScreenScaling;
+    d.changeDisplayMode = engine.userSettings.noDisplayModeChange == 0;
     engine.globals.frameThreadMode = c.frameThreadMode;
 
     data::LookupSettings lookup;

@@ -2,6 +2,7 @@
 
 #include "core/engine.hpp"
 #include "data/data_files.hpp"
+#include "display/input_variables.hpp"
 #include "graphics/image_loader.hpp"
 #include "graphics/image_operation_command.hpp"
 #include "graphics/layer_commands.hpp"
@@ -34,6 +35,7 @@ void installSubsystemCommands(Engine& engine, ScriptMachine& machine) {
     sound::installSoundCommands(machine.commands, machine.services, engine.sound());
     plugins::installAnimationCommand(machine.commands);
     save::installSaveCommands(machine.commands, machine.services, machine.variables.system(), engine.saves());
+    display::defineInputVariables(machine.variables.system(), engine.display(), machine.keyMap);
 }
 
 }  // namespace qalen

@@ -5,8 +5,14 @@
 namespace qalen::display {
 
 DisplayService::DisplayService(platform::Display& screen, EngineGlobals& globals, MessageQueue& queue,
-                               ErrorReporter& errors, graphics::LayerService& layers)
-    : screen_(screen), globals_(globals), queue_(queue), layers_(layers), menus_(errors) {
+                               ErrorReporter& errors, MessageSink& messages, graphics::LayerService& layers)
+    : screen_(screen),
+      globals_(globals),
+      queue_(queue),
+      errors_(errors),
+      messages_(messages),
+      layers_(layers),
+      menus_(errors) {
     registerScalerJobs();
 }
 
@@ -16,6 +22,7 @@ bool DisplayService::createWindowRecords() {
         record = WindowRecord{};
         record.index = index;
         record.shown = index == 0 ? 0 : 1;  // windows 1..3 show their set as soon as a script opens them
+        record.maximizeAllowed = index == 0 ? 1 : 0;
     }
     return true;
 }
@@ -41,21 +48,35 @@ void DisplayService::createCaptionMenuWindow() {}
 void DisplayService::detectJoysticks() {}
 
 void DisplayService::clearInputState() {
-    state_.input = InputState{};
+    // The input switches are the scripts' (and stay); everything the player did is forgotten.
+    InputState& in = state_.input;
+    const std::uint8_t keyboard = in.keyboardEnabled, joystick = in.joystickEnabled, mouse = in.mouseEnabled;
+    const auto joysticks = in.joysticks;
+    const int joystickCount = in.joystickCount;
+    in = InputState{};
+    in.keyboardEnabled = keyboard;
+    in.joystickEnabled = joystick;
+    in.mouseEnabled = mouse;
+    in.joysticks = joysticks;
+    in.joystickCount = joystickCount;
 }
 
-bool DisplayService::enterConfiguredFullScreen() {
+bool DisplayService::enterConfiguredFullScreen(bool wanted) {
+    if (!wanted || !state_.windows[0].exists) return true;
+    (void)setFullScreen(true, false);
+    if (!state_.view.fullScreen) return false;
+    screen_.show(0, true);
     return true;
 }
 GpuDrawingStart DisplayService::initGpuDrawing() {
     return GpuDrawingStart::Ready;
 }
-void DisplayService::updateInput() {}
 void DisplayService::updateCaptionMenuWindow() {}
 void DisplayService::showRequestedPopupMenu() {}
 
 void DisplayService::shutdown() {
-    // The windows stay until the platform goes: what they show last is the run's screenshot.
+    // The windows stay until the platform goes: what they show last is the run's screenshot. A full-screen
+    // window stays so too; the desktop gets its display mode back when the platform destroys the window.
     screen_.setCursorVisible(true);
 }
 

@@ -78,6 +78,15 @@ class Display {
     virtual std::vector<MonitorInfo> monitors() const = 0;
     virtual std::vector<DisplayMode> displayModes() const = 0;
 
+    // Asks a yes/no question in the platform's own box, until the engine draws its own dialogs; true for yes.
+    // Texts are UTF-8. A display that cannot ask answers yes: the player's request goes ahead.
+    virtual bool askYesNo(int index, const std::string& captionUtf8, const std::string& textUtf8) {
+        (void)index;
+        (void)captionUtf8;
+        (void)textUtf8;
+        return true;
+    }
+
     virtual void setCursorVisible(bool visible) = 0;
     virtual void setCursorPosition(int index, int x, int y) = 0;
 };

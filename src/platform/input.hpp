@@ -11,6 +11,10 @@
 
 namespace qalen::platform {
 
+// A joystick's hats come after its axes: hat h is reported as the axes kJoystickHatAxis + 2h (left/right) and
+// kJoystickHatAxis + 2h + 1 (up/down) with the values -32768, 0 and 32767.
+inline constexpr int kJoystickHatAxis = 16;
+
 struct InputEvent {
     enum class Type {
         Quit,        // the whole application is asked to end (desktop log-out, SIGTERM)
@@ -18,6 +22,7 @@ struct InputEvent {
         Activate,    // a window gained focus
         Deactivate,  // a window lost focus
         Minimize,
+        Maximize,
         Restore,
         Resize,   // x, y = new client size
         Move,     // x, y = new client position
@@ -40,6 +45,7 @@ struct InputEvent {
     int window = 0;
     int key = 0;
     bool repeat = false;
+    bool alt = false;  // a key pressed with Alt held (a system key)
     bool pressed = false;
     int x = 0, y = 0;
     int button = 0;

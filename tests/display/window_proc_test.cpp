@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cp932.hpp"
 #include "core/engine.hpp"
 #include "core/message_pump.hpp"
 #include "display/display_service.hpp"
@@ -96,6 +97,42 @@ TEST_F(WindowProc, ClosingTheMainWindowFollowsItsCloseMode) {
         EXPECT_EQ(e.display().state().input.closeRequested != 0, c.closeEvent) << "mode " << mode;
         EXPECT_EQ(e.globals.frameSuspended, 0) << "mode " << mode;
     }
+}
+
+TEST_F(WindowProc, TheConfirmationAsksWithTheTitleAndNoKeepsTheGameRunning) {
+    display::WindowRecord& main = engine.display().state().windows[0];
+    main.title = cp932::fromUtf8("ゲーム").value();
+    for (bool yes : {false, true}) {
+        platform.headlessDisplay->addAnswer(yes);
+        inject(event(InputEvent::Type::Close));
+        EXPECT_EQ(pumpMessages(engine), !yes);
+        EXPECT_EQ(engine.globals.quitting(), yes);
+        EXPECT_EQ(main.exists, !yes);
+        EXPECT_EQ(engine.display().state().input.closeRequested, 0);  // no script event either way
+        EXPECT_EQ(engine.globals.frameSuspended, 0);
+    }
+    ASSERT_EQ(platform.headlessDisplay->questions().size(), 2u);
+    EXPECT_EQ(platform.headlessDisplay->questions()[0].caption, "ゲーム");
+    EXPECT_EQ(platform.headlessDisplay->questions()[0].text, "終了します。よろしいですか？");
+}
+
+TEST_F(WindowProc, MaximiseAndMinimiseRaiseTheirEventsAndARefusalIsUndone) {
+    inject(event(InputEvent::Type::Minimize));
+    inject(event(InputEvent::Type::Maximize));
+    pumpMessages(engine);
+    const display::InputState& input = engine.display().state().input;
+    EXPECT_EQ(input.minimizeRequested, 1);
+    EXPECT_EQ(input.maximizeRequested, 1);
+    EXPECT_TRUE(engine.display().state().view.maximized);
+    inject(event(InputEvent::Type::Restore));
+    pumpMessages(engine);
+    EXPECT_FALSE(engine.display().state().view.maximized);
+
+    engine.display().state().windows[0].minimizeAllowed = 0;
+    platform.headlessDisplay->minimize(0);
+    inject(event(InputEvent::Type::Minimize));
+    pumpMessages(engine);
+    EXPECT_FALSE(platform.headlessDisplay->state(0).minimized);  // restored again
 }
 
 TEST_F(WindowProc, AStoppingEngineEndsItsLoopEvenWhenOnlyTheWindowWouldClose) {

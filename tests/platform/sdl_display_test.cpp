@@ -21,16 +21,11 @@ class SdlDisplayTest : public test::SdlFixture {
   protected:
     void releaseSdlObjects() override { display.reset(); }
 
-    // The colour the window surface holds at (x, y), as a BGRA pixel.
+    // The colour the window shows at (x, y) (its texture, read back through the renderer), as a BGRA pixel.
     std::uint32_t surfacePixel(int index, int x, int y) {
-        SDL_Surface* surface = SDL_GetWindowSurface(display->window(index));
-        if (!surface || x >= surface->w || y >= surface->h) return 0;
-        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
-        std::uint32_t raw = 0;
-        std::memcpy(&raw, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-        std::uint8_t r = 0, g = 0, b = 0;
-        SDL_GetRGB(raw, surface->format, &r, &g, &b);
-        return bgra(r, g, b);
+        const BgraImage shown = display->shownPicture(index);
+        if (x >= shown.width || y >= shown.height) return 0;
+        return shown.pixels[static_cast<std::size_t>(y * shown.width + x)] | 0xFF000000u;
     }
 
     std::unique_ptr<SdlDisplay> display = std::make_unique<SdlDisplay>();

@@ -200,8 +200,8 @@ TEST_F(EngineScripts, ReadingAnUnavailableSystemVariableIsNoticedOnce) {
 var int key = 7
 script "main.src"
 SYSTEM_START:
-    key = $140
-    key += $141
+    key = $132
+    key += $132
     wait frames=1
     goto SYSTEM_START
 )");
@@ -209,7 +209,7 @@ SYSTEM_START:
     EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(variable(run.report, 1000)->ints, std::vector<std::int64_t>{0});
     ASSERT_EQ(run.messages.size(), 1u);
-    EXPECT_NE(run.messages[0].text.find(cp932::fromUtf8("システム変数 140", '?').value_or("")),
+    EXPECT_NE(run.messages[0].text.find(cp932::fromUtf8("システム変数 132", '?').value_or("")),
               std::string::npos);
 }
 

@@ -138,6 +138,14 @@ BgraImage HeadlessDisplay::lastFrame(int index) const {
     return w ? w->frame : BgraImage{};
 }
 
+bool HeadlessDisplay::askYesNo(int, const std::string& captionUtf8, const std::string& textUtf8) {
+    questions_.push_back({captionUtf8, textUtf8});
+    if (screen_.answers.empty()) return true;
+    const bool yes = screen_.answers.front();
+    screen_.answers.pop_front();
+    return yes;
+}
+
 void HeadlessDisplay::setCursorPosition(int index, int x, int y) {
     cursorMove_ = {index, x, y};
 }

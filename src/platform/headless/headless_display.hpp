@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -15,6 +17,8 @@ struct HeadlessScreen {
     std::vector<DisplayMode> modes{{640, 480, 32, 60},  {800, 600, 32, 60},   {1024, 768, 32, 60},
                                    {1280, 720, 32, 60}, {1280, 1024, 32, 60}, {1920, 1080, 32, 60}};
     bool fullScreenFails = false;  // makes every switch to full screen fail
+    // The answers to the yes/no questions, in order; a question asked when none is left is answered yes.
+    std::deque<bool> answers;
 };
 
 class HeadlessDisplay final : public Display {
@@ -38,6 +42,7 @@ class HeadlessDisplay final : public Display {
     BgraImage lastFrame(int index) const override;
     std::vector<MonitorInfo> monitors() const override { return {screen_.monitor}; }
     std::vector<DisplayMode> displayModes() const override { return screen_.modes; }
+    bool askYesNo(int index, const std::string& captionUtf8, const std::string& textUtf8) override;
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void setCursorPosition(int index, int x, int y) override;
 
@@ -49,6 +54,12 @@ class HeadlessDisplay final : public Display {
         int window = -1, x = 0, y = 0;
     };
     CursorMove lastCursorMove() const { return cursorMove_; }
+    // Every question asked: caption and text (UTF-8).
+    struct Question {
+        std::string caption, text;
+    };
+    const std::vector<Question>& questions() const { return questions_; }
+    void addAnswer(bool yes) { screen_.answers.push_back(yes); }
 
   private:
     struct Window {
@@ -63,6 +74,7 @@ class HeadlessDisplay final : public Display {
     std::array<Window, kMaxWindows> windows_{};
     bool cursorVisible_ = true;
     CursorMove cursorMove_;
+    std::vector<Question> questions_;
 };
 
 }  // namespace qalen::platform

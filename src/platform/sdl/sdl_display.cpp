@@ -14,7 +14,7 @@ void resizeBlack(BgraImage& image, int width, int height) {
 }
 
 std::uint32_t windowFlags(const WindowStyle& style) {
-    std::uint32_t flags = SDL_WINDOW_HIDDEN;
+    std::uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (style.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (style.borderless || !style.caption) flags |= SDL_WINDOW_BORDERLESS;
     if (style.topMost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -50,15 +50,31 @@ bool SdlDisplay::createWindow(int index, const std::string& titleUtf8, int clien
     Window& w = windows_[index];
     w.sdl = sdl;
     w.style = style;
-    resizeBlack(w.frame, clientWidth, clientHeight);
+    // Vsync by default; a renderer without it (a software one) still shows every frame.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    w.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.renderer) {
+        std::fprintf(stderr, "qalen: could not draw into window %d: %s\n", index, SDL_GetError());
+        releaseWindow(w);
+        return false;
+    }
+    int drawableWidth = clientWidth, drawableHeight = clientHeight;
+    SDL_GetRendererOutputSize(w.renderer, &drawableWidth, &drawableHeight);
+    resizeBlack(w.frame, drawableWidth, drawableHeight);
     return true;
 }
 
+void SdlDisplay::releaseWindow(Window& w) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.sdl) SDL_DestroyWindow(w.sdl);
+    w = Window{};
+}
+
 void SdlDisplay::destroyWindow(int index) {
-    Window* w = find(index);
-    if (!w) return;
-    SDL_DestroyWindow(w->sdl);
-    *w = Window{};
+    if (Window* w = find(index)) releaseWindow(*w);
 }
 
 void SdlDisplay::setTitle(int index, const std::string& titleUtf8) {
@@ -68,7 +84,16 @@ void SdlDisplay::setTitle(int index, const std::string& titleUtf8) {
 void SdlDisplay::setClientSize(int index, int width, int height) {
     Window* w = find(index);
     if (!w || width <= 0 || height <= 0) return;
-    SDL_SetWindowSize(w->sdl, width, height);
+    // Sizes are drawable pixels; SDL sizes windows in points, which differ on a high-DPI screen.
+    int pointsWidth = width, pointsHeight = height, pixelsWidth = 0, pixelsHeight = 0;
+    SDL_GetWindowSize(w->sdl, &pointsWidth, &pointsHeight);
+    if (SDL_GetRendererOutputSize(w->renderer, &pixelsWidth, &pixelsHeight) == 0 && pixelsWidth > 0 &&
+        pixelsHeight > 0) {
+        SDL_SetWindowSize(w->sdl, width * pointsWidth / pixelsWidth, height * pointsHeight / pixelsHeight);
+    } else {
+        SDL_SetWindowSize(w->sdl, width, height);
+    }
+    SDL_GetRendererOutputSize(w->renderer, &width, &height);
     resizeBlack(w->frame, width, height);
 }
 
@@ -136,7 +161,8 @@ WindowState SdlDisplay::state(int index) const {
     s.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0 && !s.minimized;
     s.fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_GetWindowPosition(w->sdl, &s.x, &s.y);
-    SDL_GetWindowSize(w->sdl, &s.clientWidth, &s.clientHeight);
+    if (SDL_GetRendererOutputSize(w->renderer, &s.clientWidth, &s.clientHeight) != 0)
+        SDL_GetWindowSize(w->sdl, &s.clientWidth, &s.clientHeight);
     s.title = SDL_GetWindowTitle(w->sdl);
     s.style = w->style;
     return s;
@@ -158,21 +184,55 @@ void SdlDisplay::present(int index, const std::uint8_t* bgra, int width, int hei
     blit(*w, left, top, right, bottom);
 }
 
-void SdlDisplay::blit(Window& w, int left, int top, int right, int bottom) {
-    SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);
-    if (!surface) return;
-    right = std::min(right, surface->w);
-    bottom = std::min(bottom, surface->h);
-    if (left >= right || top >= bottom) return;
-    const std::uint32_t* src = w.frame.pixels.data() + static_cast<std::size_t>(top) * w.frame.width + left;
-    auto* dst = static_cast<std::uint8_t*>(surface->pixels) +
-                static_cast<std::ptrdiff_t>(top) * surface->pitch +
-                static_cast<std::ptrdiff_t>(left) * surface->format->BytesPerPixel;
+bool SdlDisplay::ensureTexture(Window& w) {
+    if (w.frame.width <= 0 || w.frame.height <= 0) return false;
+    if (w.texture) {
+        int width = 0, height = 0;
+        SDL_QueryTexture(w.texture, nullptr, nullptr, &width, &height);
+        if (width == w.frame.width && height == w.frame.height) return true;
+        SDL_DestroyTexture(w.texture);
+    }
     // The picture's bytes B, G, R, A are SDL's ARGB8888 on a little-endian machine.
-    SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_ARGB8888, src, w.frame.width * 4,
-                      surface->format->format, dst, surface->pitch);
-    SDL_Rect rect{left, top, right - left, bottom - top};
-    SDL_UpdateWindowSurfaceRects(w.sdl, &rect, 1);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  w.frame.width, w.frame.height);
+    if (!w.texture) return false;
+    SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);
+    // A new texture holds nothing yet: it takes the whole kept picture.
+    SDL_UpdateTexture(w.texture, nullptr, w.frame.pixels.data(), w.frame.width * 4);
+    return true;
+}
+
+void SdlDisplay::blit(Window& w, int left, int top, int right, int bottom) {
+    if (!ensureTexture(w)) return;
+    right = std::min(right, w.frame.width);
+    bottom = std::min(bottom, w.frame.height);
+    if (left < right && top < bottom) {
+        const SDL_Rect rect{left, top, right - left, bottom - top};
+        SDL_UpdateTexture(w.texture, &rect,
+                          w.frame.pixels.data() + static_cast<std::size_t>(top) * w.frame.width + left,
+                          w.frame.width * 4);
+    }
+    const SDL_Rect whole{0, 0, w.frame.width, w.frame.height};
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, &whole, &whole);
+    SDL_RenderPresent(w.renderer);
+}
+
+BgraImage SdlDisplay::shownPicture(int index) {
+    BgraImage image;
+    Window* w = find(index);
+    if (!w || !ensureTexture(*w)) return image;
+    image.width = w->frame.width;
+    image.height = w->frame.height;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0u);
+    const SDL_Rect whole{0, 0, image.width, image.height};
+    SDL_RenderClear(w->renderer);
+    SDL_RenderCopy(w->renderer, w->texture, &whole, &whole);
+    if (SDL_RenderReadPixels(w->renderer, &whole, SDL_PIXELFORMAT_ARGB8888, image.pixels.data(),
+                             image.width * 4) != 0)
+        image = BgraImage{};
+    return image;
 }
 
 void SdlDisplay::repaint(int index) {
@@ -181,8 +241,27 @@ void SdlDisplay::repaint(int index) {
 
 void SdlDisplay::clientResized(int index, int width, int height) {
     Window* w = find(index);
-    if (!w || (width == w->frame.width && height == w->frame.height)) return;
+    if (!w) return;
+    // The event gives points; the picture is kept in drawable pixels.
+    int pointsWidth = 0, pointsHeight = 0, pixelsWidth = 0, pixelsHeight = 0;
+    SDL_GetWindowSize(w->sdl, &pointsWidth, &pointsHeight);
+    if (SDL_GetRendererOutputSize(w->renderer, &pixelsWidth, &pixelsHeight) == 0 && pointsWidth > 0 &&
+        pointsHeight > 0) {
+        width = width * pixelsWidth / pointsWidth;
+        height = height * pixelsHeight / pointsHeight;
+    }
+    if (width == w->frame.width && height == w->frame.height) return;
     resizeBlack(w->frame, width, height);
+}
+
+void SdlDisplay::pointsToPixels(int index, int& x, int& y) const {
+    const Window* w = find(index);
+    if (!w) return;
+    int pointsWidth = 0, pointsHeight = 0, pixelsWidth = 0, pixelsHeight = 0;
+    SDL_GetWindowSize(w->sdl, &pointsWidth, &pointsHeight);
+    if (SDL_GetRendererOutputSize(w->renderer, &pixelsWidth, &pixelsHeight) != 0) return;
+    if (pointsWidth > 0 && pixelsWidth != pointsWidth) x = x * pixelsWidth / pointsWidth;
+    if (pointsHeight > 0 && pixelsHeight != pointsHeight) y = y * pixelsHeight / pointsHeight;
 }
 
 BgraImage SdlDisplay::lastFrame(int index) const {
@@ -234,6 +313,26 @@ std::vector<DisplayMode> SdlDisplay::displayModes() const {
         if (!seen) out.push_back(m);
     }
     return out;
+}
+
+bool SdlDisplay::askYesNo(int index, const std::string& captionUtf8, const std::string& textUtf8) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+    };
+    const Window* w = find(index);
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
+                                 w ? w->sdl : nullptr,
+                                 captionUtf8.c_str(),
+                                 textUtf8.c_str(),
+                                 2,
+                                 buttons,
+                                 nullptr};
+    int chosen = 0;
+    // A box that cannot be shown asks nothing: the answer is yes, as a player who sees no question would
+    // expect the close to go ahead.
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return true;
+    return chosen == 1;
 }
 
 void SdlDisplay::setCursorVisible(bool visible) {

@@ -1,6 +1,7 @@
-// Windows through SDL2. Each window keeps a copy of its client-area picture: presents update the copy and
-// copy the rectangle 1:1 onto the window surface (no scaling, no filtering), and an exposed window is
-// repainted from it.
+// Windows through SDL2. Each window keeps a copy of its client-area picture: presents update the copy, upload
+// the rectangle into the window's streaming texture and show the texture 1:1 in the drawable (no scaling, no
+// filtering), with vsync; an exposed window is shown again from the texture. The client size is the drawable
+// size in pixels, so a high-DPI window shows the engine's pixels unscaled.
 #pragma once
 
 #include <SDL.h>
@@ -35,6 +36,7 @@ class SdlDisplay final : public Display {
     BgraImage lastFrame(int index) const override;
     std::vector<MonitorInfo> monitors() const override;
     std::vector<DisplayMode> displayModes() const override;
+    bool askYesNo(int index, const std::string& captionUtf8, const std::string& textUtf8) override;
     void setCursorVisible(bool visible) override;
     void setCursorPosition(int index, int x, int y) override;
 
@@ -42,12 +44,18 @@ class SdlDisplay final : public Display {
     // window-system events that concern the picture.
     int indexOfWindowId(std::uint32_t windowId) const;
     SDL_Window* window(int index) const;
+    // Window coordinates (SDL's points) to client pixels, for a high-DPI window.
+    void pointsToPixels(int index, int& x, int& y) const;
     void repaint(int index);
+    // What the window's texture shows, drawn again and read back from the renderer (tests).
+    BgraImage shownPicture(int index);
     void clientResized(int index, int width, int height);
 
   private:
     struct Window {
         SDL_Window* sdl = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;  // the frame's size
         WindowStyle style;
         BgraImage frame;
     };
@@ -55,6 +63,9 @@ class SdlDisplay final : public Display {
     const Window* find(int index) const;
     // Copies a rectangle of the kept picture onto the window surface and shows it.
     void blit(Window& w, int left, int top, int right, int bottom);
+    // Makes the texture match the kept picture's size; false when SDL cannot.
+    bool ensureTexture(Window& w);
+    void releaseWindow(Window& w);
 
     std::array<Window, kMaxWindows> windows_{};
 };

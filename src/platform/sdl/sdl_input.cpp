@@ -1,5 +1,8 @@
 #include "platform/sdl/sdl_input.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/sdl/virtual_keys.hpp"
 
 namespace qalen::platform {
@@ -72,6 +75,7 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
             out.window = display_.indexOfWindowId(e.key.windowID);
             out.key = generic;
             out.repeat = e.key.repeat != 0;
+            out.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
             return true;
         }
         case SDL_TEXTINPUT:
@@ -84,6 +88,7 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
             out.window = display_.indexOfWindowId(e.motion.windowID);
             out.x = e.motion.x;
             out.y = e.motion.y;
+            display_.pointsToPixels(out.window, out.x, out.y);
             return out.window >= 0;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -92,6 +97,7 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
             out.button = engineButton(e.button.button);
             out.x = e.button.x;
             out.y = e.button.y;
+            display_.pointsToPixels(out.window, out.x, out.y);
             return out.window >= 0 && out.button >= 0;
         case SDL_MOUSEWHEEL: {
             int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -107,8 +113,13 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
             return false;
         case SDL_DROPFILE:
             if (e.drop.file) {
-                droppedFiles_.emplace_back(e.drop.file);
+                std::string path = e.drop.file;
                 SDL_free(e.drop.file);
+                // A folder ends with the separator, so scripts can tell it from a file.
+                std::error_code error;
+                if (std::filesystem::is_directory(path, error) && !path.empty() && path.back() != '/')
+                    path += '/';
+                droppedFiles_.push_back(std::move(path));
             }
             return false;
         case SDL_DROPCOMPLETE:
@@ -197,6 +208,9 @@ bool SdlInput::translateWindowEvent(const SDL_WindowEvent& e, InputEvent& out) {
         case SDL_WINDOWEVENT_MINIMIZED:
             out.type = Type::Minimize;
             return true;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            out.type = Type::Maximize;
+            return true;
         case SDL_WINDOWEVENT_RESTORED:
             out.type = Type::Restore;
             return true;
@@ -241,6 +255,7 @@ void SdlInput::mousePosition(int window, int& x, int& y) const {
     SDL_GetWindowPosition(sdl, &windowX, &windowY);
     x = globalX - windowX;
     y = globalY - windowY;
+    display_.pointsToPixels(window, x, y);
 }
 
 std::uint32_t SdlInput::mouseButtons() const {

@@ -15,9 +15,7 @@
 namespace qalen::platform {
 
 inline constexpr int kMaxJoysticks = 16;
-// A joystick's hats come after its axes: hat h is reported as the axes kHatAxisBase + 2h (left/right) and
-// kHatAxisBase + 2h + 1 (up/down) with the values -32768, 0 and 32767.
-inline constexpr int kHatAxisBase = 16;
+inline constexpr int kHatAxisBase = kJoystickHatAxis;
 
 class SdlInput final : public Input {
   public:
