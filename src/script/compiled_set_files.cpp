@@ -25,6 +25,25 @@ bool operator==(const VariableDef& a, const VariableDef& b) {
            std::memcmp(&a.doubleInit, &b.doubleInit, sizeof(double)) == 0 && a.textInit == b.textInit;
 }
 
+ScriptFileLayout readScriptFileLayout(ByteSpan file) {
+    ScriptFileLayout out;
+    ByteReader r(file);
+    out.headerComplete = readFileHeader(r, out.header) && r.u32(out.instructionCount);
+    for (std::uint32_t& size : out.sizes) out.headerComplete = out.headerComplete && r.u32(size);
+    out.headerComplete = out.headerComplete && r.u32(out.reserved28);
+    if (!out.headerComplete) return out;
+    std::size_t at = r.position();
+    out.sectionsComplete = true;
+    for (std::size_t s = 0; s < out.sizes.size(); ++s) {
+        out.offsets[s] = at;
+        out.present[s] = std::min<std::size_t>(out.sizes[s], file.size() - at);
+        out.sectionsComplete = out.sectionsComplete && out.present[s] == out.sizes[s];
+        at += out.present[s];
+    }
+    out.bytesAfter = file.size() - at;
+    return out;
+}
+
 FileReading<ConfigFile> readConfigFile(ByteSpan bytes) {
     FileReading<ConfigFile> out;
     ConfigFile& f = out.file;

@@ -108,6 +108,25 @@ struct LabelFile {
     friend bool operator==(const LabelFile&, const LabelFile&) = default;
 };
 
+// A compiled script (qvbin\qvtNNNNN.qbn): a 32-byte header, then four sections without gaps (instructions,
+// arguments, expression data, lines), each scrambled with the script key. The engine decodes the records for
+// running, qvasm for listing; both find the sections here.
+enum ScriptSection : std::size_t { kInstructionSection, kArgumentSection, kExpressionSection, kLineSection };
+
+struct ScriptFileLayout {
+    FileHeader header;
+    std::uint32_t instructionCount = 0;
+    std::array<std::uint32_t, 4> sizes{};  // as the header gives them
+    std::uint32_t reserved28 = 0;
+    bool headerComplete = false;
+    std::array<std::size_t, 4> offsets{};  // where each section starts in the file
+    std::array<std::size_t, 4> present{};  // how many of its bytes the file holds
+    bool sectionsComplete = false;         // every section lies wholly inside the file
+    std::size_t bytesAfter = 0;            // after the last section
+};
+
+ScriptFileLayout readScriptFileLayout(ByteSpan file);
+
 FileReading<ConfigFile> readConfigFile(ByteSpan file);
 FileReading<SlotCountFile> readSlotCountFile(ByteSpan file);
 // `countFits` in the result says whether the announced count could fit in the bytes at all.

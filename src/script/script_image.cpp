@@ -1,9 +1,10 @@
 #include "script/script_image.hpp"
 
+#include "script/compiled_set_files.hpp"
+
 namespace qalen {
 
 namespace {
-constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kInstructionSize = 4;
 constexpr std::size_t kArgumentSize = 12;
 constexpr std::size_t kLineSize = 4;
@@ -36,10 +37,6 @@ std::unique_ptr<FastAssignment> fastAssignmentOf(std::span<const ArgumentRecord>
     return fast;
 }
 
-struct Sections {
-    std::uint32_t instructionCount = 0;
-    std::uint32_t sizes[4] = {};  // instructions, arguments, expression data, lines
-};
 }  // namespace
 
 std::optional<ScriptImage> ScriptImage::decode(Bytes file, std::uint32_t number, const ScriptKey& key,
@@ -49,34 +46,23 @@ std::optional<ScriptImage> ScriptImage::decode(Bytes file, std::uint32_t number,
         ctx.unreadable();
         return std::nullopt;
     };
-    Sections s;
-    {
-        ByteReader header(file);
-        if (!header.skip(8) || !header.u32(s.instructionCount)) return damaged();
-        for (std::uint32_t& size : s.sizes)
-            if (!header.u32(size)) return damaged();
-        if (!header.skip(4)) return damaged();
-    }
-    // The sections follow the header without gaps and must hold what the instruction count needs; bytes
-    // beyond what is needed are never read.
-    std::uint64_t end = kHeaderSize;
-    for (std::uint32_t size : s.sizes) end += size;
-    const std::uint64_t perInstruction = std::uint64_t{s.instructionCount} * kInstructionSize;
-    if (end > file.size() || s.sizes[0] < perInstruction ||
-        s.sizes[3] < std::uint64_t{s.instructionCount} * kLineSize)
+    const ScriptFileLayout layout = readScriptFileLayout(file);
+    // The sections must lie inside the file and hold what the instruction count needs; bytes beyond what is
+    // needed are never read.
+    if (!layout.headerComplete || !layout.sectionsComplete) return damaged();
+    const std::uint64_t count = layout.instructionCount;
+    const std::array<std::uint32_t, 4>& sizes = layout.sizes;
+    if (sizes[kInstructionSection] < count * kInstructionSize || sizes[kLineSection] < count * kLineSize)
         return damaged();
-
-    std::size_t offsets[4];
-    std::size_t at = kHeaderSize;
-    for (int i = 0; i < 4; ++i) {
-        offsets[i] = at;
-        scrambleScriptSection(file.data() + at, s.sizes[i], key);
-        at += s.sizes[i];
-    }
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        scrambleScriptSection(file.data() + layout.offsets[i], sizes[i], key);
+    auto section = [&](ScriptSection which) {
+        return ByteSpan(file.data() + layout.offsets[which], sizes[which]);
+    };
 
     ScriptImage image(number);
-    image.instructions_.resize(s.instructionCount);
-    ByteReader code(file.data() + offsets[0], s.sizes[0]);
+    image.instructions_.resize(layout.instructionCount);
+    ByteReader code(section(kInstructionSection));
     std::uint64_t argumentTotal = 0;
     for (Instruction& ins : image.instructions_) {
         code.u8(ins.command);
@@ -87,11 +73,11 @@ std::optional<ScriptImage> ScriptImage::decode(Bytes file, std::uint32_t number,
         ins.definition = catalogue.command(ins.command);
         argumentTotal += ins.argCount;
     }
-    if (argumentTotal * kArgumentSize > s.sizes[1]) return damaged();
+    if (argumentTotal * kArgumentSize > sizes[kArgumentSection]) return damaged();
 
-    const ByteSpan expressions(file.data() + offsets[2], s.sizes[2]);
+    const ByteSpan expressions = section(kExpressionSection);
     image.arguments_.resize(argumentTotal);
-    ByteReader args(file.data() + offsets[1], s.sizes[1]);
+    ByteReader args(section(kArgumentSection));
     for (const Instruction& ins : image.instructions_) {
         for (ArgumentRecord& arg : image.mutableArguments(ins)) {
             args.u8(arg.id);
@@ -135,8 +121,8 @@ std::optional<ScriptImage> ScriptImage::decode(Bytes file, std::uint32_t number,
         }
     }
 
-    image.lines_.resize(s.instructionCount);
-    ByteReader lines(file.data() + offsets[3], s.sizes[3]);
+    image.lines_.resize(layout.instructionCount);
+    ByteReader lines(section(kLineSection));
     for (std::uint32_t& line : image.lines_) lines.u32(line);
 
     image.expressionData_ = expressions;

@@ -14,12 +14,6 @@ std::uint32_t fourcc(const char* text) {
     return v;
 }
 
-bool readHeader(ByteReader& r, FileHeader& header, std::vector<std::string>& problems, const char* what) {
-    if (r.u32(header.tag) && r.u32(header.version)) return true;
-    problems.push_back(std::string(what) + ": header cut short");
-    return false;
-}
-
 }  // namespace
 
 std::string scriptFileName(std::uint32_t number) {
@@ -212,25 +206,28 @@ LabelFile decodeLabels(ByteSpan file, std::vector<std::string>& problems) {
 ScriptFile decodeScript(ByteSpan file, const std::array<std::uint8_t, 4>& key,
                         std::vector<std::string>& problems) {
     ScriptFile f;
-    ByteReader r(file);
-    std::uint32_t count = 0, sizes[4] = {};
-    if (!readHeader(r, f.header, problems, "script") || !r.u32(count) || !r.u32(sizes[0]) ||
-        !r.u32(sizes[1]) || !r.u32(sizes[2]) || !r.u32(sizes[3]) || !r.u32(f.reserved28)) {
+    const ScriptFileLayout layout = readScriptFileLayout(file);
+    if (!layout.headerComplete) {
         problems.push_back("script header cut short");
         return f;
     }
+    f.header = layout.header;
+    f.reserved28 = layout.reserved28;
+    const std::uint32_t count = layout.instructionCount;
+    const std::array<std::uint32_t, 4>& sizes = layout.sizes;
     static constexpr const char* kSectionNames[4] = {"instruction", "argument", "expression", "line"};
     Bytes sections[4];
-    for (int s = 0; s < 4; ++s) {
-        std::size_t have = std::min<std::size_t>(sizes[s], r.remaining());
-        auto bytes = r.bytes(have);
-        sections[s].assign(bytes->begin(), bytes->end());
+    for (std::size_t s = 0; s < 4; ++s) {
+        const std::uint8_t* start = file.data() + layout.offsets[s];
+        sections[s].assign(start, start + layout.present[s]);
         scrambleSection(sections[s].data(), sections[s].size(), key);
-        if (have != sizes[s])
+        if (layout.present[s] != sizes[s])
             problems.push_back(std::string(kSectionNames[s]) + " section: header says " +
-                               std::to_string(sizes[s]) + " bytes, the file holds " + std::to_string(have));
+                               std::to_string(sizes[s]) + " bytes, the file holds " +
+                               std::to_string(layout.present[s]));
     }
-    if (!r.atEnd()) problems.push_back(std::to_string(r.remaining()) + " bytes after the line section");
+    if (layout.bytesAfter)
+        problems.push_back(std::to_string(layout.bytesAfter) + " bytes after the line section");
 
     ByteReader ins(sections[0]), args(sections[1]), lines(sections[3]);
     if (sizes[0] != 4ull * count)
