@@ -12,26 +12,23 @@ using namespace image_selector;
 using namespace error_code;
 
 constexpr ImageSelection anyValue(int selector) {
-    return {selector, std::nullopt, 0, 0, true};
+    return {selector, std::nullopt, 0, 0};
 }
 constexpr ImageSelection upTo(int selector, std::int64_t maximum) {
-    return {selector, maximum, 0, 0, true};
-}
-constexpr ImageSelection resize(int selector) {
-    return {selector, std::nullopt, 0, 0, false};
+    return {selector, maximum, 0, 0};
 }
 constexpr ImageSelection placed(int selector) {
-    return {selector, std::nullopt, 0, kNeedsDestination, false};
+    return {selector, std::nullopt, 0, kNeedsDestination};
 }
 
 constexpr std::array kSelections{
-    resize(kResizeNearest),
-    resize(kResizeBilinear),
-    resize(kResizeBicubic),
-    resize(kResizeSupersampled),
-    resize(kResizeLanczos),
-    ImageSelection{kRotate, std::nullopt, kRotationRectangle, 0, true},
-    ImageSelection{kRotateBilinear, std::nullopt, kRotationRectangle, 0, true},
+    anyValue(kResizeNearest),
+    anyValue(kResizeBilinear),
+    anyValue(kResizeBicubic),
+    anyValue(kResizeSupersampled),
+    anyValue(kResizeLanczos),
+    ImageSelection{kRotate, std::nullopt, kRotationRectangle, 0},
+    ImageSelection{kRotateBilinear, std::nullopt, kRotationRectangle, 0},
     upTo(kSaturation, 256),
     upTo(kBalance, 0xFFFFFF),
     upTo(kSepia, 0xFFFFFF),
@@ -39,14 +36,14 @@ constexpr std::array kSelections{
     upTo(kThreshold, 256),
     upTo(kFlip, 1),
     upTo(kMirror, 1),
-    ImageSelection{kMosaic, 256, kMosaicRectangle, 0, true},
+    ImageSelection{kMosaic, 256, kMosaicRectangle, 0},
     upTo(kWeightedBlur, 256),
     upTo(kRowBlur, 256),
     upTo(kColumnBlur, 256),
     upTo(kBoxBlur, 256),
     upTo(kShadow, 256),
     upTo(kAlphaBlur, 256),
-    ImageSelection{kShuffle, 256, kNoiseRectangle, 0, true},
+    ImageSelection{kShuffle, 256, kNoiseRectangle, 0},
     anyValue(kRowWave),
     anyValue(kColumnWave),
     anyValue(kWave),
@@ -65,12 +62,11 @@ constexpr std::array kSelections{
     placed(kKeepDifferent),
     placed(kKeepEqual),
     upTo(kTrim, 15),
-    resize(kMargins),
-    ImageSelection{kCopyWithProperties, std::nullopt, 0, kCopyNeedsDestination, true},
-    ImageSelection{kCopy, std::nullopt, 0, kCopyNeedsDestination, true},
-    ImageSelection{kExchange, std::nullopt, kExchangeRectangle, kExchangeNeedsDestination, true},
-    ImageSelection{kExchangeWithProperties, std::nullopt, kExchangeRectangle, kExchangeNeedsDestination,
-                   true},
+    anyValue(kMargins),
+    ImageSelection{kCopyWithProperties, std::nullopt, 0, kCopyNeedsDestination},
+    ImageSelection{kCopy, std::nullopt, 0, kCopyNeedsDestination},
+    ImageSelection{kExchange, std::nullopt, kExchangeRectangle, kExchangeNeedsDestination},
+    ImageSelection{kExchangeWithProperties, std::nullopt, kExchangeRectangle, kExchangeNeedsDestination},
     anyValue(kGpuUpload),
     anyValue(kGpuRender),
 };

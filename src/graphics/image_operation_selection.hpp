@@ -28,7 +28,6 @@ struct ImageSelection {
     std::optional<std::int64_t> maximum;  // the main parameter's largest value, when it is checked
     int rectangleError = 0;               // reported when a rectangle argument is given; 0: they are allowed
     int destinationError = 0;             // reported without a first destination; 0: none is needed
-    bool limitsRectangle = true;          // the rectangle is limited to the source layer
 };
 
 // Every selector in the order of priority (the font slot selector 63 among them).

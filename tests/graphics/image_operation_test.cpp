@@ -326,6 +326,15 @@ TEST_F(ImageOperationTest, CopiesCombinationsAndExchange) {
     EXPECT_EQ(layer("a")->ownBuffer.row(0)[0], 0xFF222222u);
     EXPECT_TRUE(scene.frame());
     EXPECT_EQ(scene.canvas(), testing::render_from_scratch(scene.layers, scene.main()));
+    // With the display properties: back again, and the opacity stays with the name and place.
+    layer("a")->opacity = 50;
+    EXPECT_EQ(run({{68, 1}}, {"b"}, std::nullopt, "a"), 0);
+    EXPECT_EQ(layer("a")->ownBuffer.row(0)[0], 0xFF111111u);
+    EXPECT_EQ(layer("a")->opacity, 50);
+    EXPECT_EQ(layer("b")->opacity, 256);
+    EXPECT_EQ(layer("b")->x, 30);
+    EXPECT_TRUE(scene.frame());
+    EXPECT_EQ(scene.canvas(), testing::render_from_scratch(scene.layers, scene.main()));
 }
 
 TEST_F(ImageOperationTest, ASetSourceIsComposedFirst) {
