@@ -55,6 +55,12 @@ class MessageRecord {
     void close();
     // Empties a closed message; an open one is left as it is.
     void empty();
+    // Empties the message whether or not it was closed, without announcing it (the read-file command's
+    // argument 2).
+    void discard() {
+        complete_ = true;
+        empty();
+    }
 
     bool complete() const { return complete_; }
     std::string_view text() const { return {text_.data(), textLength_}; }

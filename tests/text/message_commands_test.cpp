@@ -182,6 +182,9 @@ TEST(MessageRecord, ClosingAFullRecordKeepsTheCodesTerminated) {
     m.append_text("q");
     m.empty();
     EXPECT_EQ(m.text_as_read(), "q");
+    m.discard();  // unless it is discarded
+    EXPECT_EQ(m.text_as_read(), "");
+    EXPECT_FALSE(m.complete());
 }
 
 TEST(MessageRecord, EachClosedMessageIsAnnouncedOnce) {
