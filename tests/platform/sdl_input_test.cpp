@@ -278,7 +278,9 @@ TEST_F(SdlInputTest, TextQuitAndDroppedFiles) {
     EXPECT_EQ(events[2].files, (std::vector<std::string>{"/tmp/a b.png", "/tmp/ファイル.txt"}));
 }
 
-// A virtual joystick stands in for a real one: it is added in a slot, and its axes, buttons and hats arrive.
+// A virtual joystick stands in for a real one: it is added in a slot, and its axes, buttons and hats arrive
+// (it is a game controller, so its stick and buttons come through the controller API, its hat as it is when
+// the controller's mapping has no cross).
 TEST_F(SdlInputTest, JoysticksGetSlotsAndHatsBecomeAxes) {
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 1);
     if (device < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();

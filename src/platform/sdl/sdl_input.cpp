@@ -33,8 +33,12 @@ int hatAxisValue(bool negative, bool positive) {
 }  // namespace
 
 SdlInput::~SdlInput() {
-    for (SDL_Joystick* joystick : joysticks_)
-        if (joystick) SDL_JoystickClose(joystick);
+    for (int i = 0; i < kMaxJoysticks; ++i) {
+        if (controllers_[i])
+            SDL_GameControllerClose(controllers_[i]);
+        else if (joysticks_[i])
+            SDL_JoystickClose(joysticks_[i]);
+    }
 }
 
 bool SdlInput::poll(InputEvent& event) {
@@ -134,13 +138,16 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
             int slot = 0;
             while (slot < kMaxJoysticks && joysticks_[slot]) ++slot;
             if (slot == kMaxJoysticks) return false;
-            SDL_Joystick* joystick = SDL_JoystickOpen(e.jdevice.which);
+            if (slotOfInstance(SDL_JoystickGetDeviceInstanceID(e.jdevice.which)) >= 0)
+                return false;  // already open (reported again)
+            SDL_GameController* controller =
+                SDL_IsGameController(e.jdevice.which) ? SDL_GameControllerOpen(e.jdevice.which) : nullptr;
+            SDL_Joystick* joystick =
+                controller ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(e.jdevice.which);
             if (!joystick) return false;
-            if (slotOfInstance(SDL_JoystickInstanceID(joystick)) >= 0) {
-                SDL_JoystickClose(joystick);  // already open (reported again)
-                return false;
-            }
             joysticks_[slot] = joystick;
+            controllers_[slot] = controller;
+            controllerPads_[slot] = 0;
             out.type = Type::JoystickAdded;
             out.device = slot;
             return true;
@@ -148,13 +155,22 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
         case SDL_JOYDEVICEREMOVED: {
             int slot = slotOfInstance(e.jdevice.which);
             if (slot < 0) return false;
-            SDL_JoystickClose(joysticks_[slot]);
+            if (controllers_[slot])
+                SDL_GameControllerClose(controllers_[slot]);
+            else
+                SDL_JoystickClose(joysticks_[slot]);
             joysticks_[slot] = nullptr;
+            controllers_[slot] = nullptr;
             out.type = Type::JoystickRemoved;
             out.device = slot;
             return true;
         }
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            return translateController(e, out);
         case SDL_JOYAXISMOTION:
+            if (isController(e.jaxis.which)) return false;
             out.type = Type::JoystickAxis;
             out.device = slotOfInstance(e.jaxis.which);
             out.axis = e.jaxis.axis;
@@ -162,6 +178,7 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
             return out.device >= 0;
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP:
+            if (isController(e.jbutton.which)) return false;
             out.type = Type::JoystickButton;
             out.device = slotOfInstance(e.jbutton.which);
             out.button = e.jbutton.button;
@@ -170,7 +187,10 @@ bool SdlInput::translate(const SDL_Event& e, InputEvent& out) {
         case SDL_JOYHATMOTION: {
             // One hat move is two axes; the vertical one comes right behind the horizontal one.
             int slot = slotOfInstance(e.jhat.which);
-            if (slot < 0) return false;
+            // A controller's cross comes as its buttons, when its mapping has one.
+            if (slot < 0 || (controllers_[slot] &&
+                             SDL_GameControllerHasButton(controllers_[slot], SDL_CONTROLLER_BUTTON_DPAD_UP)))
+                return false;
             std::uint8_t v = e.jhat.value;
             InputEvent vertical;
             vertical.type = Type::JoystickAxis;
@@ -234,6 +254,63 @@ bool SdlInput::translateWindowEvent(const SDL_WindowEvent& e, InputEvent& out) {
         default:
             return false;
     }
+}
+
+bool SdlInput::isController(SDL_JoystickID id) const {
+    const int slot = slotOfInstance(id);
+    return slot >= 0 && controllers_[slot] != nullptr;
+}
+
+// A controller's left stick is the engine's stick (axes 0 and 1), its cross the first hat, and its buttons
+// keep SDL's numbering (A, B, X, Y, back, guide, start, the stick presses, the shoulders).
+bool SdlInput::translateController(const SDL_Event& e, InputEvent& out) {
+    using Type = InputEvent::Type;
+    if (e.type == SDL_CONTROLLERAXISMOTION) {
+        out.device = slotOfInstance(e.caxis.which);
+        if (out.device < 0) return false;
+        out.type = Type::JoystickAxis;
+        out.axis = e.caxis.axis;  // left x 0, left y 1, then the right stick and the triggers
+        out.value = e.caxis.value;
+        return true;
+    }
+    const int slot = slotOfInstance(e.cbutton.which);
+    if (slot < 0) return false;
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    int padBit = -1;
+    switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            padBit = 0;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            padBit = 1;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            padBit = 2;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            padBit = 3;
+            break;
+        default:
+            break;
+    }
+    out.device = slot;
+    if (padBit < 0) {
+        out.type = Type::JoystickButton;
+        out.button = e.cbutton.button;
+        out.pressed = down;
+        return true;
+    }
+    std::uint8_t& pad = controllerPads_[slot];
+    pad = static_cast<std::uint8_t>(down ? pad | (1u << padBit) : pad & ~(1u << padBit));
+    out.type = Type::JoystickAxis;
+    if (padBit < 2) {
+        out.axis = kHatAxisBase + 1;
+        out.value = hatAxisValue(pad & 1, pad & 2);
+    } else {
+        out.axis = kHatAxisBase;
+        out.value = hatAxisValue(pad & 4, pad & 8);
+    }
+    return true;
 }
 
 int SdlInput::slotOfInstance(SDL_JoystickID id) const {

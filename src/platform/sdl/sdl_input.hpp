@@ -35,10 +35,17 @@ class SdlInput final : public Input {
     bool translate(const SDL_Event& e, InputEvent& out);
     bool translateWindowEvent(const SDL_WindowEvent& e, InputEvent& out);
     int slotOfInstance(SDL_JoystickID id) const;
+    bool isController(SDL_JoystickID id) const;
 
     SdlDisplay& display_;
     std::array<bool, 256> keys_{};
     std::array<SDL_Joystick*, kMaxJoysticks> joysticks_{};
+    // A device SDL knows as a game controller is read through the controller API (the same stick and button
+    // layout on every pad); its raw joystick events are then not used.
+    std::array<SDL_GameController*, kMaxJoysticks> controllers_{};
+    std::array<std::uint8_t, kMaxJoysticks>
+        controllerPads_{};  // the cross: bit 0 up, 1 down, 2 left, 3 right
+    bool translateController(const SDL_Event& e, InputEvent& out);
     std::vector<std::string> droppedFiles_;  // collected until the drop is complete
     // The up/down half of a hat move, handed out by the next poll. Pushed back into SDL's queue it would only
     // come with the next pump (a frame later), since SDL ends a poll round at the events it had then.

@@ -55,7 +55,7 @@ std::unique_ptr<Platform> makeSdlPlatform(std::string& whyNot) {
     // Each window's close button is the engine's business; only a real quit request (a signal, logging out)
     // should end the program by itself.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
         whyNot = std::string("the display could not be opened (SDL: ") + SDL_GetError() + ")";
         SDL_Quit();
         return nullptr;
