@@ -91,8 +91,8 @@ bool Evaluator::runNumeric(const NumericProgram& program, NumericCell& result) {
                     (sp++)->real = doubleValueOf(*record, e);
                 break;
             }
-            // A readable system variable: an integer one (as the game's definitions give its kind) read through
-            // its reader, as the general evaluation reads it.
+            // A readable system variable: an integer one (as the game's definitions give its kind) read
+            // through its reader, as the general evaluation reads it.
             case NumericOp::IntegerSystemVariable:
             case NumericOp::DoubleSystemVariable: {
                 if (ins.variable >= slots) return false;
@@ -127,19 +127,19 @@ bool Evaluator::runNumeric(const NumericProgram& program, NumericCell& result) {
             }
 
 // The binary operations pop the right operand and replace the left one with the result.
-#define QALEN_INTEGER_BINARY(expression) \
-    {                                    \
-        --sp;                            \
+#define QALEN_INTEGER_BINARY(expression)                          \
+    {                                                             \
+        --sp;                                                     \
         const std::int64_t a = sp[-1].integer, b = sp[0].integer; \
-        sp[-1].integer = (expression);   \
-        break;                           \
+        sp[-1].integer = (expression);                            \
+        break;                                                    \
     }
-#define QALEN_DOUBLE_BINARY(expression) \
-    {                                   \
-        --sp;                           \
+#define QALEN_DOUBLE_BINARY(expression)               \
+    {                                                 \
+        --sp;                                         \
         const double a = sp[-1].real, b = sp[0].real; \
-        sp[-1].real = (expression);     \
-        break;                          \
+        sp[-1].real = (expression);                   \
+        break;                                        \
     }
             case NumericOp::Add:
                 QALEN_INTEGER_BINARY(numeric::wrappingAdd(a, b))

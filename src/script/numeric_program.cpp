@@ -71,7 +71,8 @@ NumericOp floatingOperation(ExprOp op) {
         case ExprOp::LogicalOr:
             return NumericOp::DoubleLogicalOr;
         default:
-            return NumericOp::DropRight;  // remainder and the bit operations take no part in floating arithmetic
+            return NumericOp::DropRight;  // remainder and the bit operations take no part in floating
+                                          // arithmetic
     }
 }
 

@@ -60,14 +60,50 @@ void expectSameReport(const VariableRef& a, const VariableRef& b, const std::str
 
 TEST_F(NumericProgramTest, ProgramsGiveWhatTheGeneralEvaluationGives) {
     const char* expressions[] = {
-        "B7 B2 +", "B7 B2 -", "B-7 B2 /", "B7 B0 /", "B7 B0 %", "B-7 B3 %", "B7 B3 * B4 ^",
-        "L-9223372036854775808 B-1 /", "L-9223372036854775808 B-1 %", "L9223372036854775807 B1 +",
-        "B5 R", "L-9223372036854775808 R", "B1 B2 <", "B2 B2 S", "B2 B3 Z", "B3 B2 >", "B2 B2 =", "B2 B3 !",
-        "B2 B0 &", "B0 B5 |", "B6 B3 A", "B6 B3 O", "F2.9", "F-2.9", "F2.5 B2 *", "F7.0 F0.0 /",
-        "F1e300 F1e300 *", "F-1e300 F1e300 *", "H1000", "H1002", "H1000 H1002 *", "H1002 B3 % B1 +",
-        "V1001 B2 , B3 )", "V1001 H1000 B4 - , B1 ) B10 *", "V1005 V1005 B0 ) B10 - ) B2 +",
-        "V1004 B2 )", "V1004 B1 ) H1000 +", "V1001 F1.9 , F2.9 )", "H1000 i", "H1000 B3 / R",
-        "V53 B1 )", "V53 B2 ) B2 * V53 B3 ) +", "H53", "B1 B2 = B3 B4 < |",
+        "B7 B2 +",
+        "B7 B2 -",
+        "B-7 B2 /",
+        "B7 B0 /",
+        "B7 B0 %",
+        "B-7 B3 %",
+        "B7 B3 * B4 ^",
+        "L-9223372036854775808 B-1 /",
+        "L-9223372036854775808 B-1 %",
+        "L9223372036854775807 B1 +",
+        "B5 R",
+        "L-9223372036854775808 R",
+        "B1 B2 <",
+        "B2 B2 S",
+        "B2 B3 Z",
+        "B3 B2 >",
+        "B2 B2 =",
+        "B2 B3 !",
+        "B2 B0 &",
+        "B0 B5 |",
+        "B6 B3 A",
+        "B6 B3 O",
+        "F2.9",
+        "F-2.9",
+        "F2.5 B2 *",
+        "F7.0 F0.0 /",
+        "F1e300 F1e300 *",
+        "F-1e300 F1e300 *",
+        "H1000",
+        "H1002",
+        "H1000 H1002 *",
+        "H1002 B3 % B1 +",
+        "V1001 B2 , B3 )",
+        "V1001 H1000 B4 - , B1 ) B10 *",
+        "V1005 V1005 B0 ) B10 - ) B2 +",
+        "V1004 B2 )",
+        "V1004 B1 ) H1000 +",
+        "V1001 F1.9 , F2.9 )",
+        "H1000 i",
+        "H1000 B3 / R",
+        "V53 B1 )",
+        "V53 B2 ) B2 * V53 B3 ) +",
+        "H53",
+        "B1 B2 = B3 B4 < |",
     };
     for (const char* text : expressions) {
         const CompiledExpression expr = compile(text);
@@ -76,7 +112,8 @@ TEST_F(NumericProgramTest, ProgramsGiveWhatTheGeneralEvaluationGives) {
             const std::optional<NumericProgram> program = NumericProgram::build(expr, floating);
             ASSERT_TRUE(program.has_value()) << what;
 
-            const std::int64_t generalInteger = floating ? eval.evalFloatAsInteger(expr) : eval.evalInteger(expr);
+            const std::int64_t generalInteger =
+                floating ? eval.evalFloatAsInteger(expr) : eval.evalInteger(expr);
             const double generalDouble = floating ? eval.evalDouble(expr) : eval.evalIntegerAsDouble(expr);
             const VariableRef generalReport = eval.report();
             const auto generalSlot = resultSlot();
@@ -86,7 +123,8 @@ TEST_F(NumericProgramTest, ProgramsGiveWhatTheGeneralEvaluationGives) {
             ASSERT_TRUE(eval.runNumeric(*program, cell)) << what;
             EXPECT_EQ(eval.status(), EvalStatus::Ok) << what;
             if (floating) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(cell.real), std::bit_cast<std::uint64_t>(generalDouble))
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(cell.real),
+                          std::bit_cast<std::uint64_t>(generalDouble))
                     << what;
             } else {
                 EXPECT_EQ(cell.integer, generalInteger) << what;
@@ -138,20 +176,20 @@ TEST_F(NumericProgramTest, ProgramsStopWhereTheGeneralEvaluationMustDecide) {
 
 TEST_F(NumericProgramTest, OnlyExpressionsOfNumbersBecomePrograms) {
     const char* expressions[] = {
-        "",                        // empty: the general evaluation returns the last result slot
-        "B1 B2",                   // leaves two values
-        "+",                       // an operation without operands
-        "V1001 B1 , +",            // an operation that would take the placeholder
-        "V1001 B1",                // a subscript left open
-        ")",                       // a subscript closed that was never opened
-        "M\"abc\"",                // a text
-        "B1 s",                    // a number made a text
-        "`H1000",                  // a reference
-        "#V1001 B0 , B0 )",        // a subscripted reference
-        "v1001",                   // a whole variable
-        "H10",                     // a system variable a program does not read
-        "V50 B0 )",                // an indirect system variable
-        "H1000 ?",                 // an unknown operation
+        "",                  // empty: the general evaluation returns the last result slot
+        "B1 B2",             // leaves two values
+        "+",                 // an operation without operands
+        "V1001 B1 , +",      // an operation that would take the placeholder
+        "V1001 B1",          // a subscript left open
+        ")",                 // a subscript closed that was never opened
+        "M\"abc\"",          // a text
+        "B1 s",              // a number made a text
+        "`H1000",            // a reference
+        "#V1001 B0 , B0 )",  // a subscripted reference
+        "v1001",             // a whole variable
+        "H10",               // a system variable a program does not read
+        "V50 B0 )",          // an indirect system variable
+        "H1000 ?",           // an unknown operation
     };
     for (const char* text : expressions)
         for (bool floating : {false, true})
