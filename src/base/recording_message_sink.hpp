@@ -1,5 +1,6 @@
-// The one recording message sink: keeps every numbered error and direct message in order, exactly as composed,
-// for the run report and the tests; given a log stream, it also writes each one there in UTF-8 as it arrives.
+// The one recording message sink: keeps every numbered error and direct message in order, exactly as
+// composed, for the run report and the tests; given a log stream, it also writes each one there in UTF-8 as
+// it arrives.
 //
 // Reports may come from several threads (the sound thread reports too): recording is serialised. Read
 // `errors` and `messages` once the reporting threads are done, after a run or in a test.
