@@ -3,31 +3,6 @@
 #include "base/cp932.hpp"
 
 namespace qalen {
-void RecordingMessageSink::numberedError(const ReportedError& error) {
-    std::lock_guard lock(mutex_);
-    errors_.push_back(error);
-    log_ << "qalen: error " << error.code << (error.stop ? " (stops the engine)" : "") << ": "
-         << cp932::toUtf8(error.text) << '\n';
-    log_.flush();
-}
-
-void RecordingMessageSink::message(const ShownMessage& message) {
-    std::lock_guard lock(mutex_);
-    messages_.push_back(message);
-    log_ << "qalen: message [" << cp932::toUtf8(message.caption) << "]: " << cp932::toUtf8(message.text)
-         << '\n';
-    log_.flush();
-}
-
-std::vector<ReportedError> RecordingMessageSink::errors() const {
-    std::lock_guard lock(mutex_);
-    return errors_;
-}
-
-std::vector<ShownMessage> RecordingMessageSink::messages() const {
-    std::lock_guard lock(mutex_);
-    return messages_;
-}
 
 void FallbackBoxMessageSink::numberedError(const ReportedError& error) {
     RecordingMessageSink::numberedError(error);

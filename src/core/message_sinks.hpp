@@ -1,35 +1,16 @@
-// The message sinks of a run. RecordingMessageSink keeps every numbered error and message exactly as composed
-// (for the run report and the tests) and writes each to a log stream in UTF-8; headless runs use it alone.
-// FallbackBoxMessageSink does the same and also shows each one in the platform's fallback message box, for
-// desktop runs until the engine draws its own dialogs.
+// The message sinks of a run. Headless runs use the recording sink (base/recording_message_sink.hpp) alone,
+// with a log stream. FallbackBoxMessageSink records and logs the same way and also shows each one in the
+// platform's fallback message box, for desktop runs until the engine draws its own dialogs.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <ostream>
-#include <vector>
 
-#include "base/message_sink.hpp"
+#include "base/recording_message_sink.hpp"
 #include "platform/platform.hpp"
 
 namespace qalen {
-
-class RecordingMessageSink : public MessageSink {
-  public:
-    explicit RecordingMessageSink(std::ostream& log) : log_(log) {}
-
-    void numberedError(const ReportedError& error) override;
-    void message(const ShownMessage& message) override;
-
-    std::vector<ReportedError> errors() const;
-    std::vector<ShownMessage> messages() const;
-
-  private:
-    std::ostream& log_;
-    mutable std::mutex mutex_;
-    std::vector<ReportedError> errors_;
-    std::vector<ShownMessage> messages_;
-};
 
 class FallbackBoxMessageSink final : public RecordingMessageSink {
   public:

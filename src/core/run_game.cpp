@@ -39,8 +39,8 @@ EngineOptions engineOptionsFor(const RunOptions& options, bool headless) {
 void fillRunReport(const Engine& engine, const RecordingMessageSink& sink, RunReport& report) {
     report.frames = engine.globals.frameCount;
     report.ended = engine.process.ended;
-    report.errors = sink.errors();
-    report.messages = sink.messages();
+    report.errors = sink.errors;
+    report.messages = sink.messages;
     if (engine.scriptRuntime) report.variables = reportVariables(engine.scriptRuntime->machine().variables);
 }
 

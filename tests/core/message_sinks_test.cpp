@@ -29,11 +29,11 @@ TEST(MessageSinks, RecordingKeepsExactTextsAndLogsUtf8) {
         error(104060, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B", true, "main.src", 3));  // "ファイル"
     sink.numberedError(error(100010, "x", false));
     sink.message({"\x83\x47\x83\x89\x81\x5B", "GPU"});  // caption "エラー"
-    ASSERT_EQ(sink.errors().size(), 2u);
-    EXPECT_EQ(sink.errors()[0].text, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B");  // still CP932
-    EXPECT_TRUE(sink.errors()[0].stop);
-    EXPECT_EQ(sink.errors()[0].line, 3);
-    ASSERT_EQ(sink.messages().size(), 1u);
+    ASSERT_EQ(sink.errors.size(), 2u);
+    EXPECT_EQ(sink.errors[0].text, "[a.png]\x83\x74\x83\x40\x83\x43\x83\x8B");  // still CP932
+    EXPECT_TRUE(sink.errors[0].stop);
+    EXPECT_EQ(sink.errors[0].line, 3);
+    ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(log.str(),
               "qalen: error 104060 (stops the engine): [a.png]ファイル\n"
               "qalen: error 100010: x\n"
@@ -54,7 +54,7 @@ TEST(MessageSinks, FallbackBoxShowsTheErrorsMarkedForTheDialogAndEveryMessage) {
     EXPECT_EQ(boxes[0].text, "first");
     EXPECT_EQ(boxes[1].text, "あ");
     EXPECT_EQ(boxes[2].text, "again");
-    EXPECT_EQ(sink.errors().size(), 2u);  // the second error is still recorded
+    EXPECT_EQ(sink.errors.size(), 2u);  // the second error is still recorded
 }
 
 }  // namespace

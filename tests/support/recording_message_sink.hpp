@@ -1,19 +1,10 @@
-// A MessageSink for tests: keeps every numbered error and direct message in order.
+// The tests record numbered errors and direct messages with the engine's own recording sink.
 #pragma once
 
-#include <vector>
-
-#include "base/message_sink.hpp"
+#include "base/recording_message_sink.hpp"
 
 namespace qalen::testing {
 
-class RecordingMessageSink : public MessageSink {
-  public:
-    void numberedError(const ReportedError& error) override { errors.push_back(error); }
-    void message(const ShownMessage& shown) override { messages.push_back(shown); }
-
-    std::vector<ReportedError> errors;
-    std::vector<ShownMessage> messages;
-};
+using RecordingMessageSink = ::qalen::RecordingMessageSink;
 
 }  // namespace qalen::testing

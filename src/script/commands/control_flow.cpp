@@ -107,7 +107,8 @@ bool gatherValues(ScriptMachine& m, std::uint16_t signature, int integerBase, in
     const SignatureCounts counts = signatureCounts(signature);
     values.integers.fill(0);
     values.doubles.fill(0.0);
-    for (std::string& text : values.texts) text.clear();
+    for (std::string& text : values.texts)
+        if (!text.empty()) text.clear();
     values.integerGiven.fill(false);
     values.doubleGiven.fill(false);
     values.textGiven.fill(false);
@@ -131,6 +132,21 @@ bool gatherValues(ScriptMachine& m, std::uint16_t signature, int integerBase, in
             values.textGiven[k - 1] = true;
         }
     return ok;
+}
+
+// Copies gathered values into a frame. The same as assigning the whole set, without touching the many texts
+// that are empty on both sides (most calls pass few or no texts).
+void copyCallValues(CallValues& to, const CallValues& from) {
+    to.integers = from.integers;
+    to.doubles = from.doubles;
+    for (std::size_t k = 0; k < kMaxCallValues; ++k)
+        if (!to.texts[k].empty() || !from.texts[k].empty()) to.texts[k] = from.texts[k];
+    to.integerGiven = from.integerGiven;
+    to.doubleGiven = from.doubleGiven;
+    to.textGiven = from.textGiven;
+    to.integerCount = from.integerCount;
+    to.doubleCount = from.doubleCount;
+    to.textCount = from.textCount;
 }
 
 }  // namespace
@@ -184,7 +200,7 @@ int commandCall(ScriptMachine& m) {
     frame.savedIfDepth = static_cast<std::uint8_t>(t.ifDepth);
     frame.savedLoopDepth = static_cast<std::uint8_t>(t.loopDepth);
     t.callDepth += 1;
-    t.callFrame(t.callDepth).parameters = parameters;
+    copyCallValues(t.callFrame(t.callDepth).parameters, parameters);
     m.continueAt(t, label->instruction, label->script);
     return 0;
 }
@@ -203,7 +219,7 @@ int commandReturn(ScriptMachine& m) {
         return -1;
     t.callDepth -= 1;
     CallFrame& caller = t.callFrame(t.callDepth);
-    caller.returned = values;
+    copyCallValues(caller.returned, values);
     // The caller continues with the depths it had at the call, also when the routine returned from inside a
     // block or a loop.
     t.ifDepth = caller.savedIfDepth;
