@@ -8,6 +8,7 @@
 #include "base/error_report.hpp"
 #include "base/error_texts.hpp"
 #include "data/build_constants.hpp"
+#include "quiet_errors.hpp"
 #include "script/command_catalogue.hpp"
 #include "script/command_table.hpp"
 #include "script/label_table.hpp"
@@ -20,12 +21,6 @@ namespace {
 
 using namespace qalen;
 
-class QuietErrors final : public ErrorReporter {
-  public:
-    using ErrorReporter::report;
-    void report(int, const std::vector<ErrorArg>&, bool) override {}
-};
-
 // Command definitions with no commands: header, count 0, empty errno texts, a zero key map.
 Bytes emptyCatalogueFile() {
     return Bytes(16 + CommandCatalogue::kErrnoTexts + CommandCatalogue::kKeyMapSize, 0);
@@ -35,7 +30,7 @@ Bytes emptyCatalogueFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    QuietErrors errors;
+    qalen::fuzz::QuietErrors errors;
     const ByteSpan body(data + 1, size - 1);
     const CompiledFileContext ctx{"fuzz", errors};
     switch (data[0] % 7) {

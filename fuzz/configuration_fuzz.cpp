@@ -11,16 +11,7 @@
 #include "core/engine_config.hpp"
 #include "core/game_keys_file.hpp"
 #include "core/user_settings.hpp"
-
-namespace {
-
-class QuietErrors final : public qalen::ErrorReporter {
-  public:
-    using ErrorReporter::report;
-    void report(int, const std::vector<qalen::ErrorArg>&, bool) override {}
-};
-
-}  // namespace
+#include "quiet_errors.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qalen;
@@ -28,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSpan body(data + 1, size - 1);
     switch (data[0] % 3) {
         case 0: {
-            QuietErrors errors;
+            qalen::fuzz::QuietErrors errors;
             EngineConfig config;
             (void)loadEngineConfiguration(body, 1920, 1080, config, errors);
             break;

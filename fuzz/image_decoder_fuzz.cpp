@@ -8,14 +8,10 @@
 #include "data/support_libraries.hpp"
 #include "graphics/image_loader.hpp"
 #include "graphics/qcg_unpack.hpp"
+#include "quiet_errors.hpp"
 
 namespace {
 
-class QuietErrors final : public qalen::ErrorReporter {
-  public:
-    using ErrorReporter::report;
-    void report(int, const std::vector<qalen::ErrorArg>&, bool) override {}
-};
 class QuietMessages final : public qalen::MessageSink {
   public:
     void numberedError(const qalen::ReportedError&) override {}
@@ -26,7 +22,7 @@ class QuietMessages final : public qalen::MessageSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qalen::graphics;
-    QuietErrors errors;
+    qalen::fuzz::QuietErrors errors;
     QuietMessages messages;
     PixelAllocator allocator(errors, messages);
     WorkerPool pool;  // no workers: both .qcg parts are unpacked here

@@ -6,16 +6,7 @@
 #include "base/error_report.hpp"
 #include "data/data_files.hpp"
 #include "data/memory_file_system.hpp"
-
-namespace {
-
-class QuietErrors final : public qalen::ErrorReporter {
-  public:
-    using ErrorReporter::report;
-    void report(int, const std::vector<qalen::ErrorArg>&, bool) override {}
-};
-
-}  // namespace
+#include "quiet_errors.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qalen;
@@ -24,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs.addFile("/game/data.qpf", Bytes(data, data + size));
     HostPathMapper paths(fs);
     paths.setGameFolder(HostPath("/game"));
-    QuietErrors errors;
+    qalen::fuzz::QuietErrors errors;
     const data::SupportLibraries libraries = data::linkedSupportLibraries();
     const DataKeys keys;
     data::DataFiles files(fs, paths, errors, libraries, keys);
