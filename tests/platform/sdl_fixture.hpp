@@ -18,6 +18,8 @@ class SdlFixture : public ::testing::Test {
         // Window surfaces in plain memory: the offscreen driver would otherwise load a GL driver for them,
         // which leaks as it unloads.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The same for the windows' renderers: SDL's own software renderer, no GL driver.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         // No window of a test ever has the focus; joystick events would be dropped without this.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
